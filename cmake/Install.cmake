@@ -1,0 +1,9 @@
+# What a host gets: bin, include, and lib with the CMake package.
+
+install(TARGETS quillex qxmfc qxmfc_main EXPORT Quillex FILE_SET HEADERS)
+install(EXPORT Quillex NAMESPACE Quillex:: FILE QuillexConfig.cmake DESTINATION lib/cmake/Quillex)
+install(FILES ${QUILLEX_RUNTIME_DLLS} DESTINATION bin)
+
+foreach(header tinyxml2.h tidy.h tidybuffio.h tidyenum.h tidyplatform.h)
+    install(FILES "${QUILLEX_DEPENDENCIES}/include/${header}" DESTINATION include)
+endforeach()
