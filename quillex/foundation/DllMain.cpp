@@ -1,0 +1,27 @@
+// Joins the library to the host's resource chain.
+#include <afxwin.h>
+
+namespace
+{
+
+AFX_EXTENSION_MODULE g_module;
+
+BOOL Attach(HINSTANCE instance)
+{
+    if (!AfxInitExtensionModule(g_module, instance))
+        return FALSE;
+    // The framework owns the object. Without memory for it the library still works, but for its resources.
+    AfxCallGuarded([] { new CDynLinkLibrary(g_module, FALSE); });
+    return TRUE;
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        return Attach(instance);
+    if (reason == DLL_PROCESS_DETACH)
+        AfxTermExtensionModule(g_module, FALSE);
+    return TRUE;
+}

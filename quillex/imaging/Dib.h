@@ -1,0 +1,103 @@
+#pragma once
+
+#include <quillex/Export.h>
+
+#include <afxwin.h>
+#include <platform/base/ByteReader.h>
+
+#include <cstdlib>
+
+// A device-independent bitmap: a header with its colour table, and the pixel rows, in two blocks of global memory.
+//
+// Pixel (x, y) counts y from the top, whichever way the rows lie in memory. An 8-bit picture also serves as a mask
+// (0 none, 255 full). A picture with transparency is a colour picture with such a mask of the same size, or a 32-bit
+// picture with alpha in the fourth byte. Copies are deep. One thread uses an object at a time.
+class QUILLEX_API CDib : public CObject
+{
+    DECLARE_DYNAMIC(CDib)
+public:
+    CDib();
+    CDib(const CDib& other);
+    CDib& operator=(const CDib& other);
+    ~CDib() override;
+
+    // An empty picture gives 0, null or an empty rectangle.
+
+    int GetWidth() const { return m_pHeader ? m_pHeader->biWidth : 0; }
+    int GetHeight() const { return m_pHeader ? std::abs(m_pHeader->biHeight) : 0; }
+    CRect GetRect() const { return {0, 0, GetWidth(), GetHeight()}; }
+    WORD GetBitCount() const { return m_pHeader ? m_pHeader->biBitCount : 0; }
+    int GetBytesPerPixel() const { return GetBitCount() / 8; }
+    int GetBytesPerLine() const { return (GetBitCount() * GetWidth() + 31) / 32 * 4; }
+    BITMAPINFOHEADER* GetHeader() const { return m_pHeader; }
+    BYTE* GetBits() const { return m_pBits; }
+    // There is always room for 256 entries.
+    RGBQUAD* GetColorTable() const;
+    // The bytes of the colour table that the header declares.
+    DWORD GetPaletteSize() const;
+
+    // The coordinates are not checked.
+    BYTE* GetPixelAddress(int x, int y) const
+    {
+        if (!m_pHeader || !m_pBits)
+            return nullptr;
+        const int row = m_pHeader->biHeight > 0 ? m_pHeader->biHeight - y - 1 : y;
+        return m_pBits + GetBytesPerLine() * row + GetBytesPerPixel() * x;
+    }
+
+    // 0 outside the picture. The channels of a 16-bit pixel are 0 to 31.
+    COLORREF GetPixel(int x, int y) const;
+
+    // Creation. Each replaces the content, and leaves the picture empty when it fails.
+
+    // Zero-filled. A negative height puts the top row first in memory.
+    BOOL Create(WORD bitCount, int width, int height);
+    // With attach the rows stay the caller's, who keeps them alive. Null bits give a header without rows.
+    void CreateFromBits(const BITMAPINFOHEADER* header, void* bits, bool attach);
+    // Takes the header and the first colour, and gives the zero-filled rows.
+    void* CreateFromHeader(const BITMAPINFO* info);
+    BOOL CreateFromBitmap(HBITMAP bitmap);
+    // Without an instance the resource is looked for along the resource chain.
+    BOOL LoadBitmap(const char* name, HINSTANCE instance = nullptr);
+    BOOL LoadBitmap(UINT id);
+    void Free();
+    // Exchanges the contents, but not the two options, without copying.
+    void Swap(CDib& other) noexcept;
+
+    BOOL CopyToBitmap(CBitmap* bitmap) const;
+    // Builds the GDI palette that painting selects, when the picture has a colour table.
+    BOOL CreatePalette();
+    CPalette* GetPalette() const { return m_pPalette.get(); }
+    // For 8 bits only.
+    void SetGrayPalette();
+    void FlipVertical();
+    // Fills an 8-bit picture or the fourth bytes of a 32-bit one. True only for 8 bits.
+    bool SetAlphaChannel(BYTE value);
+
+    // In an archive a picture is a BMP file image, and an empty one is nothing at all.
+
+    void Serialize(CArchive& ar) override;
+    // These give the number of bytes, or 0.
+    DWORD WriteToArchive(CArchive& ar);
+    DWORD ReadFromArchive(CArchive& ar);
+
+    // Serialize throws a CArchiveException when it cannot read a picture.
+    bool m_bThrowOnLoadFailure = false;
+    // Reading counts as a success (1) when what follows in the archive is not a picture. That data stays unread.
+    bool m_bAcceptNonBitmap = false;
+
+private:
+    // These two are the only allocations. The header is one of the plain 40 bytes, or a stored one with what follows.
+    bool AllocateHeader(qx::Bytes headerAndTable);
+    bool AllocateRows();
+    bool AdoptPlainHeader(BITMAPINFOHEADER header);
+    bool AdoptStoredHeader(qx::Bytes stored);
+    DWORD HeaderAndTableSize() const;
+    DWORD RowsSize() const { return GetBytesPerLine() * GetHeight(); }
+
+    BYTE* m_pBits = nullptr;
+    BITMAPINFOHEADER* m_pHeader = nullptr;
+    // False while the rows are attached. The header is always the picture's own.
+    bool m_bOwnsMemory = true;
+    std::unique_ptr<CPalette> m_pPalette;
+};

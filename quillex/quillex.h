@@ -1,0 +1,12 @@
+// Every public header of Quillex.
+#pragma once
+
+#include <afxcmn.h>
+#include <afxmt.h>
+#include <afxwin.h>
+
+#include <quillex/foundation/Buffer.h>
+#include <quillex/foundation/Locks.h>
+
+#include <quillex/imaging/DCHelpers.h>
+#include <quillex/imaging/Dib.h>
