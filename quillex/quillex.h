@@ -5,8 +5,10 @@
 #include <afxmt.h>
 #include <afxwin.h>
 
+#include <quillex/foundation/BitmapProgressCtrl.h>
 #include <quillex/foundation/Buffer.h>
 #include <quillex/foundation/Locks.h>
+#include <quillex/foundation/ProgressDialog.h>
 
 #include <quillex/imaging/DCHelpers.h>
 #include <quillex/imaging/Dib.h>

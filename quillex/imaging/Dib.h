@@ -74,6 +74,41 @@ public:
     // Fills an 8-bit picture or the fourth bytes of a 32-bit one. True only for 8 bits.
     bool SetAlphaChannel(BYTE value);
 
+    // Painting and converting. A source may be this picture itself.
+
+    // These give the result of the GDI call, and 0 for an empty picture.
+    int Paint(CDC* dc, const CRect& dest, const CRect& src) const;
+    int Paint(CDC* dc, int x, int y) const;
+    // At 24 bits, from what the screen shows. The rectangle counts from the corner of the window's frame.
+    BOOL CaptureWindow(const CWnd* wnd, const RECT* rect);
+    // With grey, the bytes of an 8-bit source are grey levels and its colour table is not read.
+    void ConvertTo24Bit(const CDib& src, bool grey);
+    // Opaque without an alpha picture.
+    void CreateRGBA(const CDib& colour, const CDib* alpha);
+    // Does nothing unless this picture has 32 bits.
+    void SplitRGBA(CDib& colour, CDib* alpha) const;
+    // Keeps the fourth bytes. An 8-bit picture gets the colour's low byte; below 24 bits no other depth is filled.
+    bool Fill(COLORREF colour);
+
+    // Turns the greys 128, 192 and 255 into the shadow, face and highlight colours of a button, and those between in
+    // proportion. An 8-bit picture becomes a 24-bit one. For the UI thread only: the process shares the table.
+    void ApplySystemColors();
+    static void UpdateSystemColorTable();
+    // A failure leaves the picture as it was.
+    BOOL LoadBitmapEx(UINT id, const RECT* unused, BOOL applySystemColors);
+
+    // Copying rectangles. What lies outside any of the pictures is skipped.
+
+    // Averages whole pixels when it shrinks and repeats them when it enlarges; that takes 24 or 32 bits on both sides,
+    // or 8 on both, and gives false otherwise. The alpha picture (8 bits, or the fourth bytes of 32) has the source's
+    // coordinates. Fourth bytes are written only by an unscaled copy from 32 bits without alpha.
+    bool StretchCopy(const CDib* src, const RECT* srcRect, const RECT* dstRect, const CDib* srcAlpha = nullptr);
+    // First ends a rectangle at its picture's right and bottom edges, and the other one in proportion.
+    bool StretchCopyClipped(const CDib* src, const RECT* srcRect, const RECT* dstRect, const CDib* srcAlpha = nullptr);
+    void Resize(int width, int height);
+    // The old picture comes to lie at (x, y) of a zero-filled one.
+    void ExpandCanvas(int width, int height, int x, int y);
+
     // In an archive a picture is a BMP file image, and an empty one is nothing at all.
 
     void Serialize(CArchive& ar) override;
