@@ -12,3 +12,4 @@
 
 #include <quillex/imaging/DCHelpers.h>
 #include <quillex/imaging/Dib.h>
+#include <quillex/imaging/DibHqx.h>
