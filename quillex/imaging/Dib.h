@@ -109,6 +109,41 @@ public:
     // The old picture comes to lie at (x, y) of a zero-filled one.
     void ExpandCanvas(int width, int height, int x, int y);
 
+    // Effects. A colour picture has 24 or 32 bits; a mask has 8, or is the fourth bytes of 32. Pictures that are
+    // worked on together should have one size: only the area that all of them have is touched.
+
+    // Stops one step short of the end colour.
+    void FillGradient(COLORREF from, COLORREF to, bool horizontal);
+    // Light and dark each point to the bytes of one pixel.
+    void DrawFrame3D(int left, int top, int right, int bottom, const void* light, const void* dark, int width);
+    // For 24 bits, and for 8, which get the blue value.
+    void DrawFrame(int left, int top, int right, int bottom, BYTE red, BYTE green, BYTE blue, int width);
+    // Lays a transparent picture over the one that this picture and dstAlpha make.
+    void CompositeOver(const CDib* srcColour, const CDib* srcAlpha, CDib* dstAlpha);
+    void AddMasks(const CDib* a, const CDib* b);
+    // The border becomes 0. The averages are divided by the scale.
+    void Blur3x3(double scale);
+    // To the smallest rectangle around keep and, unless noScan, all pixels that are not zero. Gives keep's new place.
+    CPoint CropToContent(CRect keep, bool noScan);
+
+    // The ring of one or two pixels around this mask's shape. Only the clipped forms go right up to the edges.
+    void MakeOutline1(CDib* outline) const;
+    void MakeOutline2(CDib* outline) const;
+    void MakeOutline1Clipped(CDib* outline) const;
+    void MakeOutline2Clipped(CDib* outline) const;
+    // For a width of 1 or 2. The targets exist already, and may be one 32-bit picture.
+    void ApplyOutline(int width, COLORREF colour, const CDib* mask, CDib* outColour, CDib* outAlpha) const;
+    void ApplyOutlineInPlace(int width, COLORREF colour, CDib* mask, bool clipped);
+    // Grows the picture and the mask by the width on every side first. The result is always (0, 0).
+    CPoint AddOutline(int width, COLORREF colour, CDib* mask);
+
+    // Grows the picture, now of 24 bits, and the mask to the right and below. Gives the old picture's place.
+    CPoint AddDropShadow(COLORREF colour, CDib* mask, int distance);
+    // The radius is at least 1, and a strength of 128 is the mask's own. Without outColour the work is done in this
+    // picture and in the pixels of the mask; otherwise targets of another size are made anew.
+    void ApplySoftShadow(int radius, int strength, COLORREF colour, const CDib* mask, CDib* outColour = nullptr,
+                         CDib* outAlpha = nullptr);
+
     // In an archive a picture is a BMP file image, and an empty one is nothing at all.
 
     void Serialize(CArchive& ar) override;

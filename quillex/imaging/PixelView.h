@@ -89,6 +89,11 @@ struct Bgr
     BYTE bytes[kColourBytes];
 };
 
+inline BYTE Saturated(int level)
+{
+    return std::min(level, kFullLevel);
+}
+
 inline void CopyColour(const BYTE* from, BYTE* to)
 {
     to[0] = from[0];
