@@ -29,23 +29,33 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
     ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
-LRESULT CWnd::Procedure(HWND handle, UINT message, WPARAM w, LPARAM l)
+LRESULT AfxHandleSentMessage(const MSG& message, LRESULT (*handler)(const MSG& message))
 {
-    CWnd* const window = FromHandlePermanent(handle);
-    if (!window)
-        return ::DefWindowProcA(handle, message, w, l);
-
     ThreadState& state = CurrentThreadState();
-    const qx::ScopedValue current(state.currentMessage, {handle, message, w, l, 0, {}});
+    const qx::ScopedValue current(state.currentMessage, message);
     const qx::ScopedValue depth(state.windowProcedureDepth, state.windowProcedureDepth + 1);
     try
     {
-        return window->WindowProc(message, w, l);
+        return handler(message);
     }
     catch (...)
     {
-        return ReportEscapedException(MSG(state.currentMessage));
+        return ReportEscapedException(message);
     }
+}
+
+const MSG& AfxGetLastSentMessage()
+{
+    return CurrentThreadState().currentMessage;
+}
+
+LRESULT CWnd::Procedure(HWND handle, UINT message, WPARAM w, LPARAM l)
+{
+    return AfxHandleSentMessage({handle, message, w, l}, [](const MSG& sent) {
+        CWnd* const window = FromHandlePermanent(sent.hwnd);
+        return window ? window->WindowProc(sent.message, sent.wParam, sent.lParam)
+                      : ::DefWindowProcA(sent.hwnd, sent.message, sent.wParam, sent.lParam);
+    });
 }
 
 WNDPROC AfxGetAfxWndProc()

@@ -292,6 +292,10 @@ private:
 };
 
 AFX_API WNDPROC AfxGetAfxWndProc();
+// Not in MFC, for window procedures other than CWnd's: runs the handler with the message as the thread's current one,
+// and reports an exception that leaves it.
+AFX_API LRESULT AfxHandleSentMessage(const MSG& message, LRESULT (*handler)(const MSG& message));
+AFX_API const MSG& AfxGetLastSentMessage();
 // Attaches the object to the next window that this thread creates.
 AFX_API void AfxHookWindowCreate(CWnd* window);
 // Ends the wait; FALSE when no window came.
