@@ -9,7 +9,10 @@
 #include <quillex/foundation/Buffer.h>
 #include <quillex/foundation/Locks.h>
 #include <quillex/foundation/ProgressDialog.h>
+#include <quillex/foundation/SubclassWnd.h>
 
+#include <quillex/imaging/CeXDib.h>
 #include <quillex/imaging/DCHelpers.h>
 #include <quillex/imaging/Dib.h>
+#include <quillex/imaging/DibFont.h>
 #include <quillex/imaging/DibHqx.h>
