@@ -5,6 +5,16 @@
 #include <afxmt.h>
 #include <afxwin.h>
 
+#include <quillex/audio/BeConfig.h>
+#include <quillex/audio/BinFile.h>
+#include <quillex/audio/MP3Info.h>
+#include <quillex/audio/MP3OutFile.h>
+#include <quillex/audio/MP3SettingsDialog.h>
+#include <quillex/audio/PeakFile.h>
+#include <quillex/audio/SoundFile.h>
+#include <quillex/audio/WaveFile.h>
+#include <quillex/audio/karaoke/BinConversion.h>
+
 #include <quillex/foundation/BitmapProgressCtrl.h>
 #include <quillex/foundation/Buffer.h>
 #include <quillex/foundation/Locks.h>

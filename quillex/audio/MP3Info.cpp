@@ -1,0 +1,226 @@
+// The walk over the frame headers of an MPEG audio file.
+#include <quillex/audio/MP3Info.h>
+
+#include <platform/base/ByteReader.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace
+{
+
+constexpr int kHeaderBytes = 4;
+constexpr DWORD kSync = 0xFFE00000;
+constexpr int kMostSlides = 100'000;
+constexpr int kSearchBlockBytes = 4096;
+
+// A frame header as a number, from its lowest bit up.
+struct FrameHeader
+{
+    DWORD emphasis : 2;
+    DWORD original : 1;
+    DWORD copyrighted : 1;
+    DWORD modeExtension : 2;
+    DWORD channelMode : 2;
+    DWORD privateBit : 1;
+    DWORD padding : 1;
+    DWORD sampleRate : 2;
+    DWORD bitRate : 4;
+    DWORD unprotected : 1;
+    DWORD layer : 2;
+    DWORD version : 2;
+    DWORD sync : 11;
+};
+
+constexpr int kVersions[] = {CMP3Info::kMpeg25, 0, CMP3Info::kMpeg2, CMP3Info::kMpeg1};
+constexpr int kLayers[] = {0, 3, 2, 1};
+
+// In kbit/s, by layer and index. 0 stands for the free format and for what is reserved.
+constexpr short kMpeg1BitRates[4][16] = {{},
+                                         {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+constexpr short kMpeg2BitRates[4][16] = {{},
+                                         {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+// By version and index.
+constexpr int kSampleRates[4][4] = {{}, {11'025, 12'000, 8'000}, {22'050, 24'000, 16'000}, {44'100, 48'000, 32'000}};
+
+constexpr int kId3v2HeaderBytes = 10;
+constexpr BYTE kId3v2HasFooter = 0x10;
+
+int FrameBytes(int version, int layer, int bitRate, int sampleRate, int padding)
+{
+    if (layer == 1)
+        return (bitRate * 12'000 / sampleRate + padding) * 4;
+    const bool halfFrames = layer == 3 && version != CMP3Info::kMpeg1;
+    return bitRate * (halfFrames ? 72'000 : 144'000) / sampleRate + padding;
+}
+
+int ReadSome(HANDLE file, void* buffer, int count)
+{
+    DWORD read = 0;
+    return ::ReadFile(file, buffer, count, &read, nullptr) ? read : 0;
+}
+
+// The whole size of an ID3v2 tag at the file's position; 0 when there is none.
+LONG ReadId3v2Size(HANDLE file)
+{
+    BYTE header[kId3v2HeaderBytes];
+    qx::ByteReader reader(qx::AsBytes(header, ReadSome(file, header, sizeof header)));
+    const qx::Bytes id = reader.Take(3);
+    reader.Skip(2); // The version.
+    const BYTE flags = reader.U8();
+    const qx::Bytes digits = reader.Take(4);
+    if (!reader.Ok() || std::memcmp(id.data(), "ID3", id.size()) != 0)
+        return 0;
+
+    // Seven bits to a byte, so that the size never looks like a sync.
+    LONG size = 0;
+    for (const BYTE digit : digits)
+    {
+        if (digit > 0x7F)
+            return 0;
+        size = size << 7 | digit;
+    }
+    return size + kId3v2HeaderBytes * (flags & kId3v2HasFooter ? 2 : 1);
+}
+
+void SeekPastId3v2Tags(HANDLE file)
+{
+    LARGE_INTEGER start{};
+    for (LONG size = 1; size > 0;)
+    {
+        size = ReadId3v2Size(file);
+        start.QuadPart += size;
+        if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+            return;
+    }
+}
+
+bool HasSync(DWORD header)
+{
+    return (header & kSync) == kSync;
+}
+
+// Shifts the file's next bytes into the header until it has a sync.
+bool SlideToSync(HANDLE file, DWORD& header)
+{
+    BYTE block[kSearchBlockBytes];
+    for (int slides = kMostSlides; slides > 0; slides -= kSearchBlockBytes)
+    {
+        const int read = ReadSome(file, block, std::min(slides, kSearchBlockBytes));
+        for (int index = 0; index < read; ++index)
+        {
+            header = header << 8 | block[index];
+            if (HasSync(header))
+            {
+                ::SetFilePointer(file, index + 1 - read, nullptr, FILE_CURRENT);
+                return true;
+            }
+        }
+        if (read < kSearchBlockBytes)
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
+CMP3Info::CMP3Info(CString path)
+{
+    if (!path.IsEmpty())
+        Open(path);
+}
+
+CMP3Info::~CMP3Info() = default;
+
+void CMP3Info::Clear()
+{
+    m_szFileName.Empty();
+    m_nValidity = 0;
+    m_tag = {};
+    m_stream = {};
+}
+
+int CMP3Info::Open(CString path)
+{
+    Clear();
+    const qx::UniqueHandle file(
+        ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return FALSE;
+    SeekPastId3v2Tags(file.Get());
+    WalkFrames(file.Get());
+    ReadTag(file.Get());
+    m_szFileName = path;
+    return TRUE;
+}
+
+void CMP3Info::WalkFrames(HANDLE file)
+{
+    Stream& stream = m_stream;
+    __int64 bitRateSum = 0;
+    double seconds = 0;
+    int skip = 0;
+    for (DWORD bits; GetNextFrameHeader(file, bits, skip);)
+    {
+        const auto header = std::bit_cast<FrameHeader>(bits);
+        if (stream.frames == 0)
+        {
+            stream.version = kVersions[header.version];
+            stream.layer = kLayers[header.layer];
+            stream.hasCrc = !header.unprotected;
+        }
+        const int bitRate = (stream.version == kMpeg1 ? kMpeg1BitRates : kMpeg2BitRates)[stream.layer][header.bitRate];
+        if (bitRate == 0)
+            continue;
+        if (const int sampleRate = kSampleRates[stream.version][header.sampleRate])
+            stream.sampleRate = sampleRate;
+        if (stream.sampleRate == 0)
+            continue;
+
+        stream.channelMode = header.channelMode;
+        stream.copyrighted = header.copyrighted;
+        stream.original = header.original;
+        stream.emphasis = header.emphasis;
+
+        const int bytes = FrameBytes(stream.version, stream.layer, bitRate, stream.sampleRate, header.padding);
+        ++stream.frames;
+        bitRateSum += bitRate;
+        seconds += bytes * 8.0 / (bitRate * 1000);
+        skip = bytes - kHeaderBytes;
+    }
+
+    if (stream.frames > 0)
+    {
+        stream.bitRate = static_cast<int>(bitRateSum / stream.frames);
+        stream.seconds = static_cast<int>(seconds);
+        m_nValidity |= kHasFrames;
+    }
+}
+
+bool CMP3Info::GetNextFrameHeader(HANDLE file, DWORD& header, int skip)
+{
+    header = 0;
+    if (skip > 0)
+        ::SetFilePointer(file, skip, nullptr, FILE_CURRENT);
+    if (ReadSome(file, &header, kHeaderBytes) != kHeaderBytes)
+        return false;
+    ChangeEndian(&header, kHeaderBytes);
+    return HasSync(header) || SlideToSync(file, header);
+}
+
+void CMP3Info::ChangeEndian(void* bytes, int count)
+{
+    if (auto* const first = static_cast<BYTE*>(bytes); first && count > 0)
+        std::reverse(first, first + count);
+}
+
+CString CMP3Info::GetLengthString(int seconds)
+{
+    CString text;
+    text.Format("%d:%02d", seconds / 60, seconds % 60);
+    return text;
+}
