@@ -16,6 +16,12 @@
 #include <quillex/audio/karaoke/BinConversion.h>
 
 #include <quillex/foundation/BitmapProgressCtrl.h>
+#include <quillex/cdg/Emulator.h>
+#include <quillex/cdg/EmulatorDirectX.h>
+#include <quillex/cdg/InputFile.h>
+#include <quillex/cdg/Renderer.h>
+#include <quillex/cdg/Scanner.h>
+
 #include <quillex/foundation/Buffer.h>
 #include <quillex/foundation/Locks.h>
 #include <quillex/foundation/ProgressDialog.h>

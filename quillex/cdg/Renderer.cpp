@@ -1,0 +1,111 @@
+#include "Renderer.h"
+
+#include <algorithm>
+#include <climits>
+
+using namespace CDG;
+
+namespace
+{
+
+constexpr int kPacksBetweenStates = 5 * kPacksPerSecond;
+
+} // namespace
+
+CCDGRenderer::CCDGRenderer() = default;
+CCDGRenderer::~CCDGRenderer() = default;
+
+void CCDGRenderer::Clear()
+{
+    m_states.clear();
+}
+
+bool CCDGRenderer::Open(const char* name, CFile* file, bool isCdg)
+{
+    Clear();
+    m_file.Close();
+    m_emulator.Init();
+    m_dCurrentTime = 0.0;
+    m_nCurrentPack = 0;
+    if (!name || !*name)
+        return true;
+    if (!(file ? m_file.Open(file, isCdg) : m_file.Open(name, CFile::modeRead | CFile::shareDenyNone)))
+        return false;
+
+    const int slots = std::max(m_file.GetPackCount(), 0) / kPacksPerSecond + 1;
+    m_stateSizes.resize(slots);
+    m_states.resize(slots);
+    m_emulator.ReadyScreen();
+    StoreFrame();
+    return true;
+}
+
+double CCDGRenderer::GetDuration() const
+{
+    return CCDGInputFile::PackToTime(m_file.GetPackCount());
+}
+
+void CCDGRenderer::StoreFrame()
+{
+    const auto second = static_cast<size_t>(m_dCurrentTime);
+    if (second < m_states.size() && !m_states[second])
+        m_states[second].reset(m_emulator.StoreState(m_stateSizes[second]));
+}
+
+CDib* CCDGRenderer::GetFrame(double seconds)
+{
+    if (m_states.empty() || !m_states.front())
+        return &m_emulator.m_dibOutput;
+
+    const int target = std::max(CCDGInputFile::TimeToPack(seconds), 0);
+    if (target < m_nCurrentPack || target - m_nCurrentPack >= kPacksPerSecond)
+        JumpTowards(target);
+    PlayUpTo(target);
+    m_emulator.m_dCurrentTime = m_dCurrentTime;
+    m_emulator.ReadyScreen();
+    return &m_emulator.m_dibOutput;
+}
+
+// Restores the last state at or before the target, unless playing on from here is shorter.
+void CCDGRenderer::JumpTowards(int target)
+{
+    int second = std::min<int>(target / kPacksPerSecond, m_states.size() - 1);
+    while (!m_states[second])
+        --second;
+    if (target >= m_nCurrentPack && second <= static_cast<int>(m_dCurrentTime))
+        return;
+    m_emulator.RestoreState(m_states[second].get(), m_stateSizes[second]);
+    m_dCurrentTime = second;
+    m_nCurrentPack = second * kPacksPerSecond;
+}
+
+void CCDGRenderer::PlayUpTo(int target)
+{
+    const int start = m_nCurrentPack;
+    int next = start;
+    const auto updateTime = [&] {
+        if (next > start)
+            m_dCurrentTime = CCDGInputFile::PackToTime(next);
+    };
+
+    CCDGEmulatorPack pack;
+    for (bool readable = m_file.SeekToPack(start); readable && next < target;)
+    {
+        if (next % kPacksBetweenStates == 0)
+        {
+            updateTime();
+            if (m_dCurrentTime == CCDGInputFile::PackToTime(next))
+                StoreFrame();
+        }
+        if ((readable = m_file.GetNextPack(pack)))
+        {
+            m_emulator.ProcessCommand(pack);
+            ++next;
+        }
+    }
+    updateTime();
+
+    // What lies beyond the end plays as idle packs, which only count.
+    m_emulator.m_nIdlePacks += std::min(target - next, INT_MAX - m_emulator.m_nIdlePacks);
+    m_nCurrentPack = target;
+}
