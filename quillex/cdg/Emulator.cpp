@@ -185,7 +185,8 @@ void CCDGEmulator::ResetMask(const CRect& area)
     const CSize offset = PictureOffset();
     const int background = m_nPresetColor;
     Plane::MaskOf(*GetScreenMask()).ForEach(area, [&](BYTE& level, int x, int y) {
-        const bool covered = screen.Has(x + offset.cx, y + offset.cy) && screen.At(x + offset.cx, y + offset.cy) != background;
+        const bool covered =
+            screen.Has(x + offset.cx, y + offset.cy) && screen.At(x + offset.cx, y + offset.cy) != background;
         level = covered ? kCovered : 0;
     });
 }
@@ -203,10 +204,11 @@ void CCDGEmulator::UpdateMaskOutline()
     if (radius == 0)
         return;
     // Pixels this far outside the modified area reach into the part that has just been reset.
-    Plane(m_dibScreen).ForEach(Clipped(Grown(modified, 2 * radius), WindowRect() + offset), [&](BYTE index, int x, int y) {
-        if (index != m_nPresetColor)
-            mask.Fill(Grown({x, y, x + 1, y + 1}, radius) - offset, kCovered);
-    });
+    Plane(m_dibScreen)
+        .ForEach(Clipped(Grown(modified, 2 * radius), WindowRect() + offset), [&](BYTE index, int x, int y) {
+            if (index != m_nPresetColor)
+                mask.Fill(Grown({x, y, x + 1, y + 1}, radius) - offset, kCovered);
+        });
 }
 
 void CCDGEmulator::ScrollMask(const Scroll& scroll, CSize previousOffsets)

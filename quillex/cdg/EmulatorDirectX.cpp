@@ -91,7 +91,8 @@ void CCDGEmulator::InitPixelInfo()
     if (!m_pSurfaceDesc || !m_pSurfaceDesc->lpSurface)
         return;
     const DDPIXELFORMAT& format = m_pSurfaceDesc->ddpfPixelFormat;
-    std::ranges::transform(std::array{format.dwRBitMask, format.dwGBitMask, format.dwBBitMask}, m_pixelInfo, PixelInfoOf);
+    std::ranges::transform(std::array{format.dwRBitMask, format.dwGBitMask, format.dwBBitMask}, m_pixelInfo,
+                           PixelInfoOf);
     m_bPixelInfoInitialized = true;
 }
 
@@ -170,7 +171,8 @@ void CCDGEmulator::PaintArea(const CRect& area)
     if (m_bSurfaceLocked)
     {
         const Plane screen(m_dibScreen);
-        WritePixels(*m_pSurfaceDesc, area, [&](int x, int y) { return m_dwPixelColors[screen.At(x, y) & kColourMask]; });
+        WritePixels(*m_pSurfaceDesc, area,
+                    [&](int x, int y) { return m_dwPixelColors[screen.At(x, y) & kColourMask]; });
     }
     if (!wasLocked)
         UnlockSurface();
@@ -197,7 +199,8 @@ IDirectDrawSurface7* CCDGEmulator::GetSurface()
     if (m_pSurface && m_pOutputSurface)
     {
         CRect source = GetVisibleRect();
-        CRect centred(CPoint((m_nOutputWidth - kWindowWidth) / 2, (m_nOutputHeight - kWindowHeight) / 2), source.Size());
+        CRect centred(CPoint((m_nOutputWidth - kWindowWidth) / 2, (m_nOutputHeight - kWindowHeight) / 2),
+                      source.Size());
         m_pOutputSurface->Blt(&centred, m_pSurface, &source, DDBLT_WAIT, nullptr);
     }
     return m_pOutputSurface;

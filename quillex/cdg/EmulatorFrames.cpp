@@ -4,7 +4,7 @@
 #include "InputFile.h"
 #include "Screen.h"
 
-#include <quillex/imaging/Hqx.h>
+#include <quillex/imaging/DibHqx.h>
 
 #include <cmath>
 
@@ -195,5 +195,6 @@ void CCDGEmulatorBase::ApplyGradientToDib(CDib* target, CDib* mask, CRect area)
 void CCDGEmulatorBase::ApplyGradientToLines(CDib* target, CDib* mask, int scale)
 {
     for (const auto& [first, last] : m_lines)
-        ApplyGradientToDib(target, mask, CRect(0, first * scale, WindowRect().right * scale - 1, last * scale + scale / 2));
+        ApplyGradientToDib(target, mask,
+                           CRect(0, first * scale, WindowRect().right * scale - 1, last * scale + scale / 2));
 }

@@ -313,7 +313,8 @@ DWORD CCDGEmulatorBase::GetPixelFromColor(DWORD colour)
 
 void CCDGEmulatorBase::RecalcPixelColors()
 {
-    std::ranges::transform(m_crColorTable, m_dwPixelColors, [this](COLORREF colour) { return GetPixelFromColor(colour); });
+    std::ranges::transform(m_crColorTable, m_dwPixelColors,
+                           [this](COLORREF colour) { return GetPixelFromColor(colour); });
 }
 
 DWORD CCDGEmulatorBase::GetBorderPixel()

@@ -99,7 +99,8 @@ bool CCDGEmulatorBase::IsCleanScreen()
 {
     ClearModified();
     const BYTE* const indexes = m_dibScreen.GetBits();
-    return m_bClean = std::all_of(indexes, indexes + kScreenWidth * kScreenHeight, [](BYTE index) { return index == 0; });
+    return m_bClean =
+               std::all_of(indexes, indexes + kScreenWidth * kScreenHeight, [](BYTE index) { return index == 0; });
 }
 
 void CCDGEmulatorBase::GetBreaksLargerThanX(double seconds, std::vector<std::pair<double, double>>& breaks) const

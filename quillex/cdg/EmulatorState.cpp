@@ -30,7 +30,8 @@ struct Registers
     int background;
 };
 
-constexpr size_t kBlobBytes = sizeof(PictureHeader) + kIndexBytes + sizeof(int) + kColours * sizeof(COLORREF) + sizeof(Registers);
+constexpr size_t kBlobBytes =
+    sizeof(PictureHeader) + kIndexBytes + sizeof(int) + kColours * sizeof(COLORREF) + sizeof(Registers);
 static_assert(kBlobBytes == 65'952);
 
 bool IsBelow(int value, int limit)

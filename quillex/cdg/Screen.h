@@ -3,7 +3,7 @@
 
 #include "Pack.h"
 
-#include <quillex/imaging/Dib.h>
+#include <quillex/imaging/PixelView.h>
 
 #include <algorithm>
 
@@ -12,7 +12,6 @@ namespace CDG
 
 constexpr BYTE kColourMask = kColours - 1;
 constexpr BYTE kCovered = 255;
-constexpr int kAlphaByte = 3;
 
 inline CRect ScreenRect()
 {
@@ -55,37 +54,29 @@ inline bool IsColourLoad(BYTE instruction)
     return instruction == kLoadLowColours || instruction == kLoadHighColours;
 }
 
-// One byte of every pixel of a picture, addressed without going through the picture's header each time.
+// One byte of every pixel of a picture, for work that needs the pixels' places.
 class Plane
 {
 public:
-    explicit Plane(const CDib& picture, int byte = 0)
-        : m_bounds(picture.GetBits() ? picture.GetRect() : CRect()), m_step(picture.GetBytesPerPixel())
-    {
-        if (m_bounds.IsRectEmpty())
-            return;
-        m_origin = picture.GetPixelAddress(0, 0) + byte;
-        m_pitch = picture.GetHeader()->biHeight > 0 ? -picture.GetBytesPerLine() : picture.GetBytesPerLine();
-    }
+    explicit Plane(const CDib& picture) : m_view(&picture) {}
 
     // The bytes of an 8-bit picture or the alpha of a 32-bit one; no pixels at all for any other.
     static Plane MaskOf(const CDib& picture)
     {
-        return picture.GetBitCount() == 32 ? Plane(picture, kAlphaByte)
-                                           : picture.GetBitCount() == 8 ? Plane(picture) : Plane(CDib());
+        return Plane(qx::MaskView(picture.GetBitCount() == 8 || picture.GetBitCount() == 32 ? &picture : nullptr));
     }
 
-    explicit operator bool() const { return m_origin != nullptr; }
-    const CRect& Bounds() const { return m_bounds; }
-    bool Has(int x, int y) const { return x >= 0 && y >= 0 && x < m_bounds.right && y < m_bounds.bottom; }
-    BYTE& At(int x, int y) const { return m_origin[y * m_pitch + x * m_step]; }
+    explicit operator bool() const { return m_view.top != nullptr; }
+    CRect Bounds() const { return m_view.Rect(); }
+    bool Has(int x, int y) const { return x >= 0 && y >= 0 && x < m_view.width && y < m_view.height; }
+    BYTE& At(int x, int y) const { return *m_view.At(x, y); }
 
     // Calls action(byte, x, y) for the part of the area that lies in the picture.
     template <class Action>
     void ForEach(const CRect& area, Action action) const
     {
-        const CRect inside = Clipped(area, m_bounds);
-        const int step = m_step;
+        const CRect inside = Clipped(area, Bounds());
+        const int step = m_view.step;
         for (int y = inside.top; y < inside.bottom && inside.left < inside.right; ++y)
         {
             BYTE* byte = &At(inside.left, y);
@@ -96,19 +87,18 @@ public:
 
     void Fill(const CRect& area, BYTE value) const
     {
-        const CRect inside = Clipped(area, m_bounds);
+        const CRect inside = Clipped(area, Bounds());
         // The squares that widen a mask are too small to pay for a call.
-        if (m_step != 1 || inside.Width() < kWindowWidth)
+        if (m_view.step != 1 || inside.Width() < kWindowWidth)
             return ForEach(inside, [value](BYTE& byte, int, int) { byte = value; });
         for (int y = inside.top; y < inside.bottom; ++y)
             std::fill_n(&At(inside.left, y), inside.Width(), value);
     }
 
 private:
-    CRect m_bounds;
-    int m_step;
-    int m_pitch = 0;
-    BYTE* m_origin = nullptr;
+    explicit Plane(const qx::PixelView& view) : m_view(view) {}
+
+    qx::PixelView m_view;
 };
 
 } // namespace CDG

@@ -1,0 +1,91 @@
+#include "Songs.h"
+
+using namespace test;
+using CDGEmulator::CCDGEmulator;
+
+namespace
+{
+
+TEST(Frame, IsTheOutputItselfWhenNothingIsAdded)
+{
+    CCDGEmulator emulator;
+    emulator.PrepareFrame();
+    EXPECT_EQ(emulator.m_pFrame, &emulator.m_dibOutput);
+    EXPECT_EQ(emulator.m_pFrameMask, nullptr);
+
+    emulator.m_bMaskEnabled = true;
+    emulator.m_nShadowRadius = 0;
+    emulator.SettingsChanged();
+    emulator.PrepareFrame();
+    EXPECT_EQ(emulator.m_pFrame, &emulator.m_dibOutput);
+    EXPECT_EQ(emulator.m_pFrameMask, &emulator.m_dibMask);
+    EXPECT_FALSE(emulator.m_bOwnFrame || emulator.m_bOwnFrameMask);
+}
+
+TEST(Frame, CastsAShadowRightAndDownAndIsKeptUntilDirty)
+{
+    for (const int scale : {1, 2})
+    {
+        CCDGEmulator emulator;
+        emulator.m_bHQX = scale == 2;
+        emulator.m_nMaskRadius = 0;
+        emulator.SettingsChanged();
+        Play(emulator, Coloured().Tile(10, 5, 0, 1));
+        emulator.PrepareFrame();
+
+        const CDib& mask = *emulator.m_pFrameMask;
+        const auto level = [&](int x, int y) {
+            return mask.GetPixelAddress(x * scale, y * scale)[mask.GetBytesPerPixel() - 1];
+        };
+        EXPECT_EQ(emulator.m_pFrame->GetPixel(63 * scale, 66 * scale), kWhite);
+        EXPECT_GT(level(67, 73), 0) << scale;
+        EXPECT_EQ(level(57, 57), 0) << scale;
+        EXPECT_EQ(emulator.m_pFrameMask == emulator.m_pFrame, scale == 2);
+
+        emulator.ClearDirty();
+        emulator.m_pFrame->Fill(kRed);
+        emulator.PrepareFrame();
+        EXPECT_EQ(emulator.m_pFrame->GetPixel(63 * scale, 66 * scale), kRed);
+        emulator.SetDirty();
+        emulator.PrepareFrame();
+        EXPECT_EQ(emulator.m_pFrame->GetPixel(63 * scale, 66 * scale), kWhite);
+    }
+}
+
+TEST(Frame, OfALyricPageIsUpscaledAndShaded)
+{
+    CCDGEmulator emulator;
+    emulator.m_bHQX = emulator.m_bGradient = true;
+    emulator.SettingsChanged();
+    Play(emulator, demo::MakeLyricSong(7));
+    emulator.PrepareFrame();
+    Snapshot("cdg-finished-frame", *emulator.m_pFrame);
+    EXPECT_EQ(emulator.m_pFrame->GetRect(), CRect(0, 0, 600, 432));
+    EXPECT_EQ(emulator.m_pFrame->GetBitCount(), 32);
+    EXPECT_EQ(emulator.m_lines.size(), 4u);
+    EXPECT_GT(CountPixels(*emulator.m_pFrame, RGB(255, 255, 255)), 500);
+}
+
+TEST(Gradient, FollowsItsProfileOverTheWholeWindow)
+{
+    CCDGEmulator emulator;
+    CCDGEmulator::c_bGradientInitialized = false;
+    CDib picture, mask;
+    picture.Create(24, 300, 12);
+    picture.Fill(RGB(200, 100, 0));
+    mask.Create(8, 300, 12);
+    mask.SetAlphaChannel(1);
+    *mask.GetPixelAddress(5, 1) = 0;
+    emulator.m_lines = {{1, 10}};
+    emulator.ApplyGradientToLines(&picture, &mask, 1);
+
+    // The ten rows use the curves 9, 18, 28, 38, 48, 57, 58, 37, 20 and 0.
+    EXPECT_EQ(picture.GetPixel(293, 10), RGB(161, 80, 0));
+    EXPECT_EQ(picture.GetPixel(0, 5), RGB(236, 118, 0));
+    EXPECT_EQ(picture.GetPixel(0, 7), RGB(255, 128, 0));
+    for (const CPoint untouched : {CPoint(294, 10), CPoint(5, 1), CPoint(0, 0), CPoint(0, 11)})
+        EXPECT_EQ(picture.GetPixel(untouched.x, untouched.y), RGB(200, 100, 0));
+    emulator.ApplyGradientToDib(&picture, &mask, CRect(-5, -5, INT_MAX, INT_MAX));
+}
+
+} // namespace

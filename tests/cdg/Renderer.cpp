@@ -1,0 +1,83 @@
+#include "Songs.h"
+
+using namespace test;
+
+namespace
+{
+
+struct InspectedRenderer : CCDGRenderer
+{
+    std::vector<int> SavedSeconds() const
+    {
+        std::vector<int> seconds;
+        for (size_t second = 0; second < m_states.size(); ++second)
+        {
+            if (m_states[second])
+                seconds.push_back(second);
+        }
+        return seconds;
+    }
+};
+
+std::string StraightPlay(std::string_view song, double seconds)
+{
+    CDGEmulator::CCDGEmulator emulator;
+    Play(emulator, song.substr(0, std::clamp(seconds, 0.0, 100.0) * 300 * CDG::kPackBytes));
+    emulator.ReadyScreen();
+    return WindowOf(emulator.m_dibOutput);
+}
+
+TEST(Renderer, GivesAnyMomentAsAStraightPlayWould)
+{
+    const TempFolder folder;
+    const std::string song = RandomSong(32 * 300, 7);
+    WriteBytes(folder / "song.cdg", song);
+    WriteBytes(folder / "song.bin", AsDiscImage(song));
+    InspectedRenderer cdg, bin;
+    ASSERT_TRUE(cdg.Open(folder / "song.cdg", nullptr, true));
+    ASSERT_TRUE(bin.Open(folder / "song.bin", nullptr, true));
+    EXPECT_EQ(bin.GetDuration(), 32.0);
+
+    for (const double seconds : {0.0, 12.5, 7.25, 7.5, 30.0, -3.0, 35.0, 1e300, 31.0})
+    {
+        const std::string expected = StraightPlay(song, seconds);
+        EXPECT_TRUE(WindowOf(*cdg.GetFrame(seconds)) == expected) << seconds;
+        EXPECT_TRUE(WindowOf(*bin.GetFrame(seconds)) == expected) << seconds;
+        if (seconds == 30.0)
+        {
+            EXPECT_EQ(cdg.SavedSeconds(), (std::vector{0, 5, 10, 15, 20, 25}));
+        }
+    }
+}
+
+TEST(Renderer, SavesNoStateBeyondTheEnd)
+{
+    std::string song = RandomSong(1000, 1);
+    CMemFile file(reinterpret_cast<BYTE*>(song.data()), song.size());
+    InspectedRenderer renderer;
+    ASSERT_TRUE(renderer.Open("any name", &file, true));
+    renderer.GetFrame(5.0);
+    renderer.GetFrame(5.5);
+    EXPECT_EQ(renderer.m_emulator.m_dCurrentTime, 1000 / 300.0);
+    EXPECT_EQ(renderer.SavedSeconds(), std::vector{0});
+}
+
+TEST(Renderer, StartsAfreshWithEverySong)
+{
+    const TempFolder folder;
+    WriteBytes(folder / "red.cdg", Coloured().Preset(2).IdleUntil(3000).Bytes());
+    WriteBytes(folder / "empty.cdg", "");
+    CCDGRenderer renderer;
+    EXPECT_EQ(renderer.GetFrame(1.0)->GetWidth(), 300);
+
+    for (const CString& next : {folder / "empty.cdg", folder / "missing.cdg", CString()})
+    {
+        ASSERT_TRUE(renderer.Open(folder / "red.cdg", nullptr, true));
+        EXPECT_EQ(renderer.GetFrame(8.0)->GetPixel(100, 100), kRed);
+        EXPECT_EQ(renderer.Open(next, nullptr, true), next.Find("missing") < 0);
+        EXPECT_EQ(renderer.GetDuration(), 0.0);
+        EXPECT_EQ(renderer.GetFrame(2.0)->GetPixel(100, 100), 0u);
+    }
+}
+
+} // namespace
