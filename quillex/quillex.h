@@ -32,3 +32,5 @@
 #include <quillex/imaging/Dib.h>
 #include <quillex/imaging/DibFont.h>
 #include <quillex/imaging/DibHqx.h>
+#include <quillex/imaging/ImageFiles.h>
+#include <quillex/imaging/ImageLists.h>

@@ -1,0 +1,156 @@
+#include "Decoders.h"
+#include "Pixels.h"
+
+#include <optional>
+
+using namespace codecs;
+
+namespace
+{
+
+using UniqueMetafile = qx::Unique<HMETAFILE, ::DeleteMetaFile>;
+using UniqueEnhancedMetafile = qx::Unique<HENHMETAFILE, ::DeleteEnhMetaFile>;
+
+// What may stand before a Windows metafile, to say how large it is.
+#pragma pack(push, 2)
+struct PlaceableHeader
+{
+    DWORD key;
+    WORD handle;
+    short left, top, right, bottom;
+    WORD unitsPerInch;
+    DWORD reserved;
+    WORD checksum;
+};
+
+struct RecordHeader
+{
+    DWORD words;
+    WORD function;
+};
+#pragma pack(pop)
+
+constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
+constexpr WORD kLastRecord = 0;
+constexpr int kPixelsPerInch = 96;
+constexpr int kFrameUnitsPerMillimetre = 100;
+constexpr char kDamaged[] = "The metafile is damaged.";
+
+// The part of a metafile's coordinate space that the picture shows.
+struct Window
+{
+    POINT origin{};
+    SIZE extent{};
+};
+
+template <class Play>
+void Render(CBmp& bitmap, int width, int height, Play play)
+{
+    bitmap.Create(width, height, 32, false);
+    const BITMAPINFO info{{sizeof(BITMAPINFOHEADER), width, -height, 1, 32}};
+    RGBQUAD* pixels = nullptr;
+    const qx::UniqueGdi<HBITMAP> canvas(
+        ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0));
+    const qx::UniqueMemoryDC dc(::CreateCompatibleDC(nullptr));
+    if (!canvas || !dc)
+        CPicDecoder::raiseError(CTextException::kOutOfMemory, "Out of memory for playing the metafile.");
+
+    const qx::ScopedSelect selection(dc.Get(), canvas.Get());
+    std::fill_n(pixels, bitmap.GetPixels().size(), kWhite);
+    Require(play(dc.Get()), kDamaged);
+    ::GdiFlush();
+    std::copy_n(pixels, bitmap.GetPixels().size(), bitmap.GetPixels().begin());
+    MakeOpaque(bitmap);
+}
+
+// At the resolution of the device on which it was recorded.
+void PlayEnhanced(const UniqueEnhancedMetafile& metafile, CBmp& bitmap)
+{
+    ENHMETAHEADER header{};
+    Require(metafile && ::GetEnhMetaFileHeader(metafile.Get(), sizeof header, &header), kDamaged);
+    const auto pixels = [](LONG from, LONG to, LONG devicePixels, LONG deviceMillimetres) {
+        const double exact = (double(to) - from) * devicePixels / deviceMillimetres / kFrameUnitsPerMillimetre;
+        Require(exact > 0 && exact <= CBmp::kMostPixels, kDamaged);
+        return LONG(exact + 0.5);
+    };
+    const RECTL& frame = header.rclFrame;
+    const RECT area{0, 0, pixels(frame.left, frame.right, header.szlDevice.cx, header.szlMillimeters.cx),
+                    pixels(frame.top, frame.bottom, header.szlDevice.cy, header.szlMillimeters.cy)};
+    Render(bitmap, area.right, area.bottom, [&](HDC dc) { return ::PlayEnhMetaFile(dc, metafile.Get(), &area); });
+}
+
+bool IsEnhanced(qx::Bytes bytes)
+{
+    qx::ByteReader reader(bytes);
+    return reader.U32() == EMR_HEADER && reader.Seek(offsetof(ENHMETAHEADER, dSignature)) &&
+           reader.U32() == ENHMETA_SIGNATURE;
+}
+
+// GDI trusts the sizes of the records, so they are checked first.
+void DecodeEnhanced(CDataSource& source, CBmp& bitmap)
+{
+    const qx::Bytes bytes = source.Rest();
+    for (EMR record{}; record.iType != EMR_EOF; source.Skip(record.nSize - sizeof record))
+    {
+        record = source.Read<EMR>();
+        Require(record.nSize >= sizeof record && record.nSize % sizeof(DWORD) == 0, kDamaged);
+    }
+    PlayEnhanced(UniqueEnhancedMetafile(::SetEnhMetaFileBits(bytes.size(), bytes.data())), bitmap);
+}
+
+// Checks the sizes of the records likewise, and gives the window that they set first.
+Window ScanRecords(CDataSource& source)
+{
+    const size_t size = source.Rest().size();
+    const auto header = source.Read<METAHEADER>();
+    Require(header.mtHeaderSize * sizeof(WORD) == sizeof header && header.mtSize <= size / sizeof(WORD), kDamaged);
+
+    std::optional<POINT> origin;
+    std::optional<SIZE> extent;
+    for (;;)
+    {
+        const auto record = source.Read<RecordHeader>();
+        if (record.function == kLastRecord)
+            return {origin.value_or(POINT{}), extent.value_or(SIZE{})};
+        Require(record.words >= sizeof record / sizeof(WORD), kDamaged);
+        qx::ByteReader arguments(source.Take(std::uint64_t{record.words} * sizeof(WORD) - sizeof record));
+        const short y = arguments.U16(), x = arguments.U16();
+        if (record.function == META_SETWINDOWORG && !origin)
+            origin = {x, y};
+        if (record.function == META_SETWINDOWEXT && !extent)
+            extent = {x, y};
+    }
+}
+
+void DecodeClassic(CDataSource& source, CBmp& bitmap)
+{
+    const bool isPlaceable = qx::ByteReader(source.Rest()).U32() == kPlaceableKey;
+    const auto place = isPlaceable ? source.Read<PlaceableHeader>() : PlaceableHeader{};
+    const qx::Bytes bytes = source.Rest();
+    Window window = ScanRecords(source);
+    if (isPlaceable)
+        window = {{place.left, place.top}, {place.right - place.left, place.bottom - place.top}};
+    // Only GDI can tell how far the drawing of such a file reaches.
+    if (window.extent.cx == 0 || window.extent.cy == 0)
+        return PlayEnhanced(UniqueEnhancedMetafile(::SetWinMetaFileBits(bytes.size(), bytes.data(), nullptr, nullptr)),
+                            bitmap);
+
+    const int unitsPerInch = place.unitsPerInch ? place.unitsPerInch : kPixelsPerInch;
+    const int width = ::MulDiv(std::abs(window.extent.cx), kPixelsPerInch, unitsPerInch);
+    const int height = ::MulDiv(std::abs(window.extent.cy), kPixelsPerInch, unitsPerInch);
+    const UniqueMetafile metafile(::SetMetaFileBitsEx(bytes.size() / sizeof(WORD) * sizeof(WORD), bytes.data()));
+    Render(bitmap, width, height, [&](HDC dc) {
+        ::SetMapMode(dc, MM_ANISOTROPIC);
+        ::SetWindowOrgEx(dc, window.origin.x, window.origin.y, nullptr);
+        ::SetWindowExtEx(dc, window.extent.cx, window.extent.cy, nullptr);
+        ::SetViewportExtEx(dc, width, height, nullptr);
+        return metafile && ::PlayMetaFile(dc, metafile.Get());
+    });
+}
+
+} // namespace
+
+void CWEMFDecoder::DoDecode(CBmp& bitmap, CDataSource& source)
+{
+    (IsEnhanced(source.Rest()) ? DecodeEnhanced : DecodeClassic)(source, bitmap);
+}
