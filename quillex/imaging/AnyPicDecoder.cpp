@@ -65,7 +65,9 @@ DWORD EpsPreviewPosition(qx::Bytes data)
 
 CAnyPicDecoder::FileType TypeOf(const CDataSource& source)
 {
-    const CString extension = GetFileExtension(source.GetName().c_str(), true);
+    CString extension;
+    if (!AfxCallGuarded([&] { extension = GetFileExtension(source.GetName().c_str(), true); }))
+        CPicDecoder::raiseError(CTextException::kOutOfMemory, "Out of memory during strdup.");
     if (extension == "wmf")
         return CAnyPicDecoder::kWmf;
     if (extension == "emf")
