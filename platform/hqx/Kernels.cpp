@@ -92,9 +92,9 @@ struct Block
 };
 
 template <int Factor>
-void Interpolate(const Window& window, const Plans& plans, Block<Factor> block)
+[[gnu::noinline]] void Interpolate(const Window& window, Block<Factor> block)
 {
-    const Plan& plan = plans[NeighbourhoodOf(window)];
+    const Plan& plan = PlansByNeighbourhood()[NeighbourhoodOf(window)];
 #pragma GCC unroll 4
     for (int corner = 0; corner < kSides; ++corner)
     {
@@ -115,11 +115,61 @@ void Interpolate(const Window& window, const Plans& plans, Block<Factor> block)
         block.At(0, 1, 1) = window.centre;
 }
 
+// Lettering shows the same few windows again and again, so each slot remembers the last one that fell to it. The zeros
+// that it starts with are true: a black window gives a black block.
+template <int Factor>
+class BlockCache
+{
+public:
+    [[gnu::always_inline]] void Write(const Window& window, Block<Factor> block)
+    {
+        Slot& slot = m_slots[SlotOf(window)];
+        if (!Same(slot.window, window))
+        {
+            slot.window = window;
+            Interpolate<Factor>(slot.window, {slot.pixels, Factor});
+        }
+#pragma GCC unroll 16
+        for (int i = 0; i < Factor * Factor; ++i)
+            block.first[i / Factor * block.pitch + i % Factor] = slot.pixels[i];
+    }
+
+private:
+    static constexpr int kSlotBits = 10;
+
+    struct Slot
+    {
+        Window window;
+        Pixel pixels[Factor * Factor];
+    };
+
+    [[gnu::always_inline]] static unsigned SlotOf(const Window& window)
+    {
+        constexpr std::uint32_t kScatter = 0x9E3779B1;
+        std::uint32_t hash = window.centre * kScatter;
+#pragma GCC unroll 8
+        for (const Pixel pixel : window.ring)
+            hash = (hash + pixel) * kScatter;
+        return hash >> (32 - kSlotBits);
+    }
+
+    [[gnu::always_inline]] static bool Same(const Window& a, const Window& b)
+    {
+        Pixel difference = a.centre ^ b.centre;
+#pragma GCC unroll 8
+        for (int n = 0; n < kNeighbours; ++n)
+            difference |= a.ring[n] ^ b.ring[n];
+        return difference == 0;
+    }
+
+    Slot m_slots[1 << kSlotBits] = {};
+};
+
 // Beyond the picture, the pixels of its border repeat.
 template <int Factor>
-void EnlargeRow(const Pixel* above, const Pixel* row, const Pixel* below, int width, Rows<Pixel> target)
+void EnlargeRow(const Pixel* above, const Pixel* row, const Pixel* below, int width, Rows<Pixel> target,
+                BlockCache<Factor>& cache)
 {
-    const Plans& plans = PlansByNeighbourhood();
     const auto columnIs = [=](int x, Pixel pixel) {
         return ((above[x] ^ pixel) | (row[x] ^ pixel) | (below[x] ^ pixel)) == 0;
     };
@@ -139,19 +189,25 @@ void EnlargeRow(const Pixel* above, const Pixel* row, const Pixel* below, int wi
         }
         const Window window{
             centre, {above[left], above[x], above[right], row[right], below[right], below[x], below[left], row[left]}};
-        Interpolate(window, plans, blockAt(x++));
+        cache.Write(window, blockAt(x++));
     }
+}
+
+template <int Factor>
+void EnlargeBy(Rows<const Pixel> source, int width, int height, Rows<Pixel> target)
+{
+    BlockCache<Factor> cache;
+    const auto sourceRow = [&](int y) { return source.first + std::clamp(y, 0, height - 1) * source.pitch; };
+    for (int y = 0; y < height; ++y)
+        EnlargeRow(sourceRow(y - 1), sourceRow(y), sourceRow(y + 1), width,
+                   {target.first + y * Factor * target.pitch, target.pitch}, cache);
 }
 
 } // namespace
 
 void Enlarge(int factor, Rows<const Pixel> source, int width, int height, Rows<Pixel> target)
 {
-    const auto enlargeRow = factor == 2 ? EnlargeRow<2> : factor == 3 ? EnlargeRow<3> : EnlargeRow<4>;
-    const auto sourceRow = [&](int y) { return source.first + std::clamp(y, 0, height - 1) * source.pitch; };
-    for (int y = 0; y < height; ++y)
-        enlargeRow(sourceRow(y - 1), sourceRow(y), sourceRow(y + 1), width,
-                   {target.first + y * factor * target.pitch, target.pitch});
+    (factor == 2 ? EnlargeBy<2> : factor == 3 ? EnlargeBy<3> : EnlargeBy<4>)(source, width, height, target);
 }
 
 } // namespace hqx

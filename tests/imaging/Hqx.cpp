@@ -24,7 +24,7 @@ std::string RowsFromTop(const CDib& picture)
 }
 
 // Colours of which each is like some of the others, in brightness or in hue, and no pair is close to a threshold.
-// Plain patches lie between the noise. There is no white, whose entry FFmpeg fills.
+// Plain patches and two-colour bands, whose windows recur, lie between. There is no white, whose entry FFmpeg fills.
 CDib Noise(int width, int height)
 {
     const DWORD colours[] = {0x3C3C3C, 0x5F5F5F, 0x828282, 0xA5A5A5, 0x5F5F67, 0x5F5F73, 0x8A8282, 0x968282};
@@ -36,6 +36,8 @@ CDib Noise(int width, int height)
         {
             const DWORD colour = colours[random() % std::size(colours)], alpha = random() << 24;
             PixelAt(picture, x, y) = y % 32 < 5 && (x + y / 32) % 16 < 7 ? 0x80102030 : colour | alpha;
+            if (y % 32 >= 27)
+                PixelAt(picture, x, y) = random() % 2 ? 0xFFFF00 : 0;
         }
     return picture;
 }
