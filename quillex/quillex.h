@@ -14,6 +14,10 @@
 #include <quillex/audio/SoundFile.h>
 #include <quillex/audio/WaveFile.h>
 #include <quillex/audio/karaoke/BinConversion.h>
+#include <quillex/audio/karaoke/KmaFile.h>
+#include <quillex/audio/karaoke/McgFile.h>
+#include <quillex/audio/karaoke/UnzipBridge.h>
+#include <quillex/audio/karaoke/Unzipper.h>
 
 #include <quillex/foundation/BitmapProgressCtrl.h>
 #include <quillex/cdg/Emulator.h>

@@ -1,0 +1,229 @@
+#include "UnzipBridge.h"
+
+#include <quillex/foundation/Paths.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <span>
+#include <tuple>
+
+namespace
+{
+
+constexpr char kLibraryName[] = "UNZIP32.DLL";
+constexpr int kBridgeFailed = -1;
+
+// The library's interface, as of its version 6.0.
+
+struct Version
+{
+    BYTE major, minor, patch, unused;
+};
+
+constexpr Version kKnownVersion{6, 0, 0};
+
+struct VersionRecord
+{
+    DWORD size;
+    DWORD flags;
+    const char* texts[3];
+    Version unzip;
+    Version others[3];
+    Version oldestCompatibleInterface;
+};
+
+struct Options
+{
+    DWORD structureVersion;
+    int modes[9];
+    // 1 also refuses unsafe parts of a path.
+    int recreateFolders;
+    int overwrite;
+    int moreModes[7];
+    char* zipPath;
+    char* folder;
+};
+
+constexpr DWORD kOptionsVersion = 0x600;
+
+struct Callbacks
+{
+    int(WINAPI* print)(char* text, DWORD length);
+    void(WINAPI* sound)();
+    int(WINAPI* replace)(char* name, UINT size);
+    int(WINAPI* password)(char* buffer, int size, const char* prompt, const char* entry);
+    void(WINAPI* message)(ULONGLONG size, ULONGLONG packedSize, UINT ratio, UINT month, UINT day, UINT year, UINT hour,
+                          UINT minute, char flag, const char* name, const char* method, DWORD crc, char encrypted);
+    DWORD rest[11];
+};
+
+static_assert(sizeof(VersionRecord) == 40 && sizeof(Options) == 84 && sizeof(Callbacks) == 64);
+
+using VersionFunction = const VersionRecord*(WINAPI*)();
+using UnzipFunction = int(WINAPI*)(int count, char** patterns, int excludedCount, char** excluded, Options*, Callbacks*);
+
+int WINAPI Print(char* text, DWORD length)
+{
+    std::fputs(text, stdout);
+    return static_cast<int>(length);
+}
+
+int WINAPI AgreeToReplace(char*, UINT)
+{
+    return 1;
+}
+
+int WINAPI HaveNoPassword(char*, int, const char*, const char*)
+{
+    return 1;
+}
+
+void WINAPI PrintListingLine(ULONGLONG size, ULONGLONG packedSize, UINT ratio, UINT month, UINT day, UINT year, UINT hour,
+                             UINT minute, char flag, const char* name, const char*, DWORD, char)
+{
+    char percent[16];
+    if (ratio == 100)
+        std::snprintf(percent, sizeof percent, "100%%");
+    else
+        std::snprintf(percent, sizeof percent, "%c%d%%", packedSize > size ? '-' : ' ', static_cast<int>(ratio));
+    std::printf("%7llu %7llu %4s %02u-%02u-%02u %02u:%02u %c%s\n", size, packedSize, percent, month, day, year, hour, minute,
+                flag, name);
+}
+
+template <class... Arguments>
+void Complain(const char* format, Arguments... arguments)
+{
+    CString line;
+    line.Format(format, arguments...);
+    std::puts(line);
+}
+
+bool HasKnownVersionResource(const char* path)
+{
+    std::vector<BYTE> resource(::GetFileVersionInfoSizeA(path, nullptr));
+    if (resource.empty())
+        return false;
+    // The library will still be asked for its version itself.
+    if (!::GetFileVersionInfoA(path, 0, resource.size(), resource.data()))
+        return true;
+
+    const auto says = [&](const char* key, const char* expected) {
+        void* text = nullptr;
+        UINT length = 0;
+        return ::VerQueryValueA(resource.data(), key, &text, &length) && length > 0 &&
+               CString(static_cast<char*>(text), length).CompareNoCase(expected) == 0;
+    };
+    return says("\\StringFileInfo\\040904E4\\FileVersion", "6.0") &&
+           says("\\StringFileInfo\\040904E4\\CompanyName", "Info-ZIP");
+}
+
+bool IsCompatible(const VersionRecord& record)
+{
+    if (const Version& own = record.unzip; own.major < kKnownVersion.major)
+    {
+        Complain("The version %u.%u%u of the loaded UnZip DLL is too old!", own.major, own.minor, own.patch);
+        return false;
+    }
+    if (record.size < sizeof record)
+        return true;
+    const Version& needed = record.oldestCompatibleInterface;
+    if (std::tie(needed.major, needed.minor, needed.patch) <=
+        std::tie(kKnownVersion.major, kKnownVersion.minor, kKnownVersion.patch))
+        return true;
+    Complain("Found incompatible WinDLL API version %u.%u%u, aborting!", needed.major, needed.minor, needed.patch);
+    return false;
+}
+
+// Null, after saying why, when there is no usable library.
+UnzipFunction LoadUnzip(qx::UniqueModule& library)
+{
+    char path[MAX_PATH];
+    if (const DWORD length = ::SearchPathA(nullptr, kLibraryName, nullptr, MAX_PATH, path, nullptr);
+        length == 0 || length >= MAX_PATH)
+    {
+        Complain("Cannot find %s. The Dll must be in the application directory, the path, the Windows directory or the "
+                 "Windows System directory.",
+                 kLibraryName);
+        return nullptr;
+    }
+    if (!HasKnownVersionResource(path))
+    {
+        Complain("%s has the wrong version number. Insure that you have the correct dll's installed, and that an older "
+                 "dll is not in your path or Windows System directory.",
+                 kLibraryName);
+        return nullptr;
+    }
+
+    library.Reset(::LoadLibraryA(path));
+    const auto version = qx::FindFunction<VersionFunction>(library.Get(), "UzpVersion");
+    const auto unzip = qx::FindFunction<UnzipFunction>(library.Get(), "Wiz_SingleEntryUnzip");
+    if (!version || !unzip)
+    {
+        Complain("Could not load %s", kLibraryName);
+        return nullptr;
+    }
+    return IsCompatible(*version()) ? unzip : nullptr;
+}
+
+bool StaysInItsFolder(const CString& name)
+{
+    std::vector<CString> parts;
+    SplitPathComponents(name, parts, TRUE);
+    // Windows drops the dots and blanks at the end of a part, and a colon names a drive or a stream.
+    const auto leadsUp = [](CString part) { return part.Find("..") == 0 && part.TrimRight(". ").IsEmpty(); };
+    return !parts.empty() && name[0] != '\\' && name[0] != '/' && name.Find(':') < 0 && std::ranges::none_of(parts, leadsUp);
+}
+
+// Whatever the library could take for a wildcard, or spell in another code page, becomes "any one character".
+CString PatternFor(CString name)
+{
+    for (char& character : std::span(name.GetBuffer(), name.GetLength()))
+    {
+        const bool letterOrDigit = isascii(character) && std::isalnum(character);
+        if (!letterOrDigit && character != ' ' && character != '_' && character != '.')
+            character = '?';
+    }
+    return name;
+}
+
+} // namespace
+
+int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
+{
+    qx::UniqueModule library;
+    const UnzipFunction unzip = LoadUnzip(library);
+    if (!unzip)
+        return kBridgeFailed;
+
+    // The library may write into its arguments.
+    CString archive = zipPath, pattern = entrySpec, target = folder;
+    char* patterns[] = {pattern.GetBuffer(), nullptr};
+    Options options{.structureVersion = kOptionsVersion,
+                    .recreateFolders = 1,
+                    .overwrite = 1,
+                    .zipPath = archive.GetBuffer(),
+                    .folder = folder ? target.GetBuffer() : nullptr};
+    Callbacks callbacks{.print = Print, .replace = AgreeToReplace, .password = HaveNoPassword, .message = PrintListingLine};
+    const int result = unzip(1, patterns, 0, nullptr, &options, &callbacks);
+    if (result != 0)
+        std::printf("Error unzipping (error/warning code %d)...\n", result);
+    return result;
+}
+
+bool unzip32unzip_smart(CString zipPath, CString entryName, CString destinationPath)
+{
+    if (!StaysInItsFolder(entryName))
+        return false;
+    const CString folder = MakeTempFileName();
+    if (!::DeleteFileA(folder) || !CreateFolderPath(folder))
+        return false;
+    // The entry's own folders, other matches of the pattern and half-written files go with it.
+    const qx::ScopeExit cleanUp([&] {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(folder.GetString(), ignored);
+    });
+    return unzip32unzip(zipPath, PatternFor(entryName), folder) == 0 &&
+           ::MoveFileA(JoinPaths(folder, entryName), destinationPath);
+}

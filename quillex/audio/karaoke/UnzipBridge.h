@@ -1,0 +1,14 @@
+// Extraction through Info-ZIP's UNZIP32.DLL 6.0, which is loaded for each call if the machine has it. That library's
+// messages and the reasons for a failure go to standard output. One call at a time.
+#pragma once
+
+#include <quillex/Export.h>
+
+#include <afx.h>
+
+// Extracts the entries that match the pattern into the folder. Gives 0, the library's own code, or -1 when the library
+// cannot be used.
+QUILLEX_API int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder);
+
+// Extracts one entry to a file that does not exist yet. False for a name that could lead out of a folder.
+QUILLEX_API bool unzip32unzip_smart(CString zipPath, CString entryName, CString destinationPath);

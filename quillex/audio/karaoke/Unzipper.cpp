@@ -1,0 +1,90 @@
+#include "Unzipper.h"
+
+#include "UnzipBridge.h"
+#include "ZipArchive.h"
+
+#include <quillex/foundation/Paths.h>
+
+#include <atomic>
+#include <optional>
+
+namespace
+{
+
+struct SongEntries
+{
+    std::optional<ZipItemInfo> graphics;
+    std::optional<ZipItemInfo> sound;
+    bool needsBridge = false;
+
+    bool IsComplete() const { return graphics && sound; }
+};
+
+// The latest entry of each kind, up to where both have been seen.
+SongEntries FindSongEntries(const UniqueZipArchive& archive)
+{
+    SongEntries song;
+    ZipItemInfo item;
+    const int count = GetZipArchiveItem(archive.Get(), -1, &item) == kZipOk ? item.index : 0;
+    for (int index = 0; index < count && !song.IsComplete(); ++index)
+    {
+        // One damaged entry need not be the song's, but behind a damaged directory there is nothing more to find.
+        if (GetZipArchiveItem(archive.Get(), index, &item) == kZipReadFailed)
+            break;
+        const CString extension = GetFileExtension(item.name, true);
+        if (extension != "cdg" && extension != "mp3")
+            continue;
+        (extension == "cdg" ? song.graphics : song.sound) = item;
+        song.needsBridge |= !IsZipMethodSupported(item.compressionMethod);
+    }
+    return song;
+}
+
+CString NewGraphicsPath()
+{
+    static std::atomic<int> counter = 0;
+    CString suffix;
+    suffix.Format("%04d", counter++);
+    const CString name = MakeTempFileName(".cdg");
+    return name.IsEmpty() ? name : AddFileNameSuffix(name, suffix);
+}
+
+// The entry's attributes may have made the file read-only.
+void Discard(const CString& path)
+{
+    ::SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileA(path);
+}
+
+} // namespace
+
+bool CCDGUnzipper::IsValidZIP(CString zipPath)
+{
+    return FindSongEntries(UniqueZipArchive(OpenZipArchive(zipPath, nullptr))).IsComplete();
+}
+
+bool CCDGUnzipper::UnzipZIP(CString zipPath, CString& cdgPath, CString& mp3Path, bool skipCdg, bool skipMp3)
+{
+    UniqueZipArchive archive(OpenZipArchive(zipPath, nullptr));
+    const SongEntries song = FindSongEntries(archive);
+    if (!song.IsComplete() || (cdgPath = NewGraphicsPath()).IsEmpty())
+        return false;
+    mp3Path = ReplaceFileExtension(cdgPath, "mp3");
+
+    if (song.needsBridge)
+        archive.Reset();
+    const auto extract = [&](const ZipItemInfo& item, const CString& path) {
+        if (song.needsBridge)
+            return unzip32unzip_smart(zipPath, item.name, path);
+        // For an entry that is marked as a folder the reader would make one, and call that a success.
+        return !(item.attributes & FILE_ATTRIBUTE_DIRECTORY) && UnzipArchiveItem(archive.Get(), item.index, path) == kZipOk;
+    };
+    if ((skipCdg || extract(*song.graphics, cdgPath)) && (skipMp3 || extract(*song.sound, mp3Path)))
+        return true;
+
+    if (!skipCdg)
+        Discard(cdgPath);
+    if (!skipMp3)
+        Discard(mp3Path);
+    return false;
+}

@@ -1,0 +1,251 @@
+#include "ZipItemReader.h"
+
+#include <quillex/foundation/Paths.h>
+
+#include <minizip/crypt.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+
+#pragma pack(push, 1)
+struct LocalHeader
+{
+    DWORD signature;
+    WORD versionNeeded;
+    WORD flags;
+    WORD method;
+    DWORD dosTime;
+    DWORD crc;
+    DWORD compressedSize;
+    DWORD uncompressedSize;
+    WORD nameLength;
+    WORD extraLength;
+};
+#pragma pack(pop)
+
+constexpr DWORD kLocalSignature = 0x04034B50;
+constexpr WORD kEncrypted = 0x0001;
+// The checksum and the sizes were not known when the local header was written.
+constexpr WORD kSizesFollow = 0x0008;
+// The real size is in a 64-bit field elsewhere.
+constexpr DWORD kLargeSize = 0xFFFFFFFF;
+constexpr int kEncryptionHeaderBytes = 12;
+constexpr UINT kPieceBytes = 16384;
+
+bool Matches(const LocalHeader& local, const unz_file_info64& entry)
+{
+    const auto sameSize = [](DWORD stored, ZPOS64_T listed) { return stored == kLargeSize || stored == listed; };
+    return local.signature == kLocalSignature && local.method == entry.compression_method &&
+           local.nameLength == entry.size_filename &&
+           ((local.flags & kSizesFollow) || (local.crc == entry.crc && sameSize(local.compressedSize, entry.compressed_size) &&
+                                             sameSize(local.uncompressedSize, entry.uncompressed_size)));
+}
+
+bool IsAbsolute(std::string_view path)
+{
+    return path.starts_with('\\') || path.starts_with('/') || (path.size() >= 2 && path[1] == ':');
+}
+
+void EnsureFolderPath(const CString& base, const CString& path)
+{
+    CreateFolderPath(base + path);
+}
+
+} // namespace
+
+ZipItemReader::ZipItemReader(const char* password)
+{
+    if (password)
+        m_password = password;
+}
+
+ZipResult ZipItemReader::OpenSource(const void* source, UINT size, DWORD kind)
+{
+    void* const writable = const_cast<void*>(source);
+    switch (kind)
+    {
+    case kZipFromHandle:
+        if (!::SetFilePointerEx(writable, {}, nullptr, FILE_CURRENT))
+            return kZipCannotSeek;
+        m_source = std::make_unique<CFile>(writable);
+        return kZipOk;
+    case kZipFromFileName:
+        m_source = std::make_unique<CFile>();
+        return m_source->Open(static_cast<const char*>(source), CFile::modeRead | CFile::shareDenyWrite) ? kZipOk : kZipNoFile;
+    case kZipFromMemory:
+        m_source = std::make_unique<CMemFile>(static_cast<BYTE*>(writable), source ? size : 0);
+        return kZipOk;
+    default:
+        return kZipBadArgument;
+    }
+}
+
+// minizip reads every kind of source through m_source. Its "stream" is this reader.
+zlib_filefunc64_def ZipItemReader::FileFunctions()
+{
+    static constexpr auto readerOf = [](voidpf stream) { return static_cast<ZipItemReader*>(stream); };
+    static_assert(ZLIB_FILEFUNC_SEEK_SET == CFile::begin && ZLIB_FILEFUNC_SEEK_CUR == CFile::current &&
+                  ZLIB_FILEFUNC_SEEK_END == CFile::end);
+    return {
+        .zopen64_file = [](voidpf reader, const void*, int) { return reader; },
+        .zread_file = [](voidpf, voidpf stream, void* buffer, uLong size) {
+            return AfxCallGuarded(uLong{0}, [&] { return readerOf(stream)->m_source->Read(buffer, size); });
+        },
+        .ztell64_file = [](voidpf, voidpf stream) {
+            return AfxCallGuarded(ZPOS64_T(-1), [&] { return readerOf(stream)->m_source->GetPosition(); });
+        },
+        .zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+            ZipItemReader& reader = *readerOf(stream);
+            reader.m_firstSeek = reader.m_firstSeek.value_or(offset);
+            return AfxCallGuarded([&] { reader.m_source->Seek(offset, origin); }) ? 0L : -1L;
+        },
+        .zclose_file = [](voidpf, voidpf) { return 0; },
+        .zerror_file = [](voidpf, voidpf) { return 0; },
+        .opaque = this};
+}
+
+ZipResult ZipItemReader::Open(const void* source, UINT size, DWORD kind)
+{
+    if (m_zip)
+        return kZipAlreadyOpen;
+    const DWORD length = ::GetCurrentDirectoryA(0, nullptr);
+    ::GetCurrentDirectoryA(length, m_baseFolder.GetBuffer(length));
+    m_baseFolder.ReleaseBuffer();
+    m_baseFolder.TrimRight('\\') += '\\';
+    if (const ZipResult result = OpenSource(source, size, kind))
+        return result;
+
+    zlib_filefunc64_def functions = FileFunctions();
+    m_zip.Reset(unzOpen2_64("", &functions));
+    unz_global_info64 directory{};
+    if (!m_zip || unzGetGlobalInfo64(m_zip.Get(), &directory) != UNZ_OK)
+        return kZipNoFile;
+    m_count = static_cast<int>(std::min<ZPOS64_T>(directory.number_entry, INT_MAX));
+    return kZipOk;
+}
+
+bool ZipItemReader::GoTo(int index)
+{
+    if (m_position < 0 || index < m_position)
+        m_position = unzGoToFirstFile(m_zip.Get()) == UNZ_OK ? 0 : -1;
+    while (m_position >= 0 && m_position < index)
+        m_position = unzGoToNextFile(m_zip.Get()) == UNZ_OK ? m_position + 1 : -1;
+    return m_position == index;
+}
+
+// minizip refuses the local header of an entry that it cannot decompress, and does not tell where that header is.
+// But it goes there first when it is asked to open the entry.
+ZipResult ZipItemReader::ReadLocalHeader(std::vector<BYTE>& extraField)
+{
+    m_firstSeek.reset();
+    if (unzOpenCurrentFile2(m_zip.Get(), nullptr, nullptr, TRUE) == UNZ_OK)
+        unzCloseCurrentFile(m_zip.Get());
+    if (!m_firstSeek)
+        return kZipReadFailed;
+
+    LocalHeader local{};
+    m_source->Seek(*m_firstSeek, CFile::begin);
+    if (m_source->Read(&local, sizeof local) != sizeof local || !Matches(local, m_entry))
+        return kZipCorrupt;
+    extraField.resize(local.extraLength);
+    m_dataOffset = m_source->Seek(local.nameLength, CFile::current) + extraField.size();
+    return m_source->Read(extraField.data(), extraField.size()) == extraField.size() ? kZipOk : kZipReadFailed;
+}
+
+ZipResult ZipItemReader::GetItem(int index, ZipItemInfo& item)
+{
+    if (index < -1 || index >= m_count)
+        return kZipBadArgument;
+    if (index == -1 || index == m_item.index)
+    {
+        item = index == -1 ? ZipItemInfo{.index = m_count} : m_item;
+        return kZipOk;
+    }
+
+    m_item.index = -1;
+    char name[MAX_PATH] = "";
+    if (!GoTo(index) ||
+        unzGetCurrentFileInfo64(m_zip.Get(), &m_entry, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return kZipReadFailed;
+    std::vector<BYTE> extraField;
+    if (const ZipResult result = ReadLocalHeader(extraField))
+        return result;
+    item = m_item = DescribeZipItem(index, m_entry, name, extraField);
+    return kZipOk;
+}
+
+// minizip would go on with any password. The last byte of the decrypted header tells nearly every wrong one.
+ZipResult ZipItemReader::CheckPassword()
+{
+    if (!(m_entry.flag & kEncrypted))
+        return kZipOk;
+    if (!m_password)
+        return kZipWrongPassword;
+    BYTE header[kEncryptionHeaderBytes];
+    m_source->Seek(m_dataOffset, CFile::begin);
+    if (m_source->Read(header, sizeof header) != sizeof header)
+        return kZipDecompressionFailed;
+
+    unsigned long keys[3];
+    const z_crc_t* const table = get_crc_table();
+    init_keys(*m_password, keys, table);
+    for (BYTE& byte : header)
+        zdecode(keys, table, byte);
+    const BYTE expected = HIBYTE(m_entry.flag & kSizesFollow ? LOWORD(m_entry.dosDate) : HIWORD(m_entry.crc));
+    return header[kEncryptionHeaderBytes - 1] == expected ? kZipOk : kZipWrongPassword;
+}
+
+ZipResult ZipItemReader::Decompress(HANDLE file)
+{
+    m_buffer.resize(kPieceBytes);
+    const char* const password = m_entry.flag & kEncrypted ? m_password->GetString() : nullptr;
+    qx::ScopeExit closeEntry([this] { unzCloseCurrentFile(m_zip.Get()); });
+    if (!IsZipMethodSupported(m_item.compressionMethod) || unzOpenCurrentFilePassword(m_zip.Get(), password) != UNZ_OK)
+        return kZipDecompressionFailed;
+
+    for (ZPOS64_T left = m_entry.uncompressed_size; left > 0;)
+    {
+        const int piece = unzReadCurrentFile(m_zip.Get(), m_buffer.data(), kPieceBytes);
+        if (piece <= 0)
+            return kZipDecompressionFailed;
+        DWORD written = 0;
+        if (!::WriteFile(file, m_buffer.data(), piece, &written, nullptr) || written != static_cast<DWORD>(piece))
+            return kZipWriteFailed;
+        left -= std::min<ZPOS64_T>(left, piece);
+    }
+    // Closing compares the checksum.
+    closeEntry.Dismiss();
+    return unzCloseCurrentFile(m_zip.Get()) == UNZ_OK ? kZipOk : kZipDecompressionFailed;
+}
+
+ZipResult ZipItemReader::Unzip(int index, const char* destination)
+{
+    if (index < 0 || !destination)
+        return kZipBadArgument;
+    ZipItemInfo item;
+    if (const ZipResult result = GetItem(index, item))
+        return result;
+
+    const CString base = IsAbsolute(destination) ? CString() : m_baseFolder;
+    if (item.attributes & FILE_ATTRIBUTE_DIRECTORY)
+    {
+        EnsureFolderPath(base, destination);
+        return kZipOk;
+    }
+    // Before an existing file is replaced.
+    if (const ZipResult result = CheckPassword())
+        return result;
+
+    EnsureFolderPath(base, ExtractFolderPath(destination, false));
+    const qx::UniqueHandle file(
+        ::CreateFileA(base + destination, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, item.attributes, nullptr));
+    if (!file)
+        return kZipNoFile;
+    const ZipResult result = Decompress(file.Get());
+    if (result == kZipOk)
+        ::SetFileTime(file.Get(), &item.creationTime, &item.accessTime, &item.modificationTime);
+    return result;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ZipArchive.h"
+
+#include <platform/base/ByteReader.h>
+
+#include <minizip/unzip.h>
+
+#include <optional>
+
+// One open archive, behind the functions of ZipArchive.h. An entry is open for decompression only inside Unzip.
+class ZipItemReader
+{
+public:
+    explicit ZipItemReader(const char* password);
+
+    ZipResult Open(const void* source, UINT size, DWORD kind);
+    ZipResult GetItem(int index, ZipItemInfo& item);
+    ZipResult Unzip(int index, const char* destination);
+
+private:
+    ZipResult OpenSource(const void* source, UINT size, DWORD kind);
+    zlib_filefunc64_def FileFunctions();
+    bool GoTo(int index);
+    ZipResult ReadLocalHeader(std::vector<BYTE>& extraField);
+    ZipResult CheckPassword();
+    ZipResult Decompress(HANDLE file);
+
+    std::optional<CString> m_password;
+    CString m_baseFolder;
+    std::unique_ptr<CFile> m_source;
+    // The first place that minizip has gone to since this was cleared.
+    std::optional<ULONGLONG> m_firstSeek;
+    qx::Unique<unzFile, unzClose> m_zip;
+    int m_count = 0;
+    // The entry that minizip stands at; -1 after a failed step.
+    int m_position = 0;
+
+    // Of the entry last asked for, which is the one that minizip stands at. The index is -1 when there is none.
+    ZipItemInfo m_item{.index = -1};
+    unz_file_info64 m_entry{};
+    ULONGLONG m_dataOffset = 0;
+    std::vector<BYTE> m_buffer;
+};
+
+// What the directory's entry and the local header's extra field say.
+ZipItemInfo DescribeZipItem(int index, const unz_file_info64& entry, std::string_view name, qx::Bytes extraField);
