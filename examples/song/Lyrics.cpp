@@ -13,10 +13,10 @@ namespace demo
 namespace
 {
 
-constexpr const char* kLines[] = {"Morning spreads its wings", "Every little window sings",
-                                  "Follow where the colours go",  "Line by line the letters glow",
-                                  "Evening hums a quiet tune",    "Sailing by a pixel moon",
-                                  "Keep the beat, play along",  "Anyone can sing this song"};
+constexpr const char* kLines[] = {"Morning spreads its wings",   "Every little window sings",
+                                  "Follow where the colours go", "Line by line the letters glow",
+                                  "Evening hums a quiet tune",   "Sailing by a pixel moon",
+                                  "Keep the beat, play along",   "Anyone can sing this song"};
 
 constexpr BYTE kBackground = 0, kUnsung = 1, kSung = 2, kFrame = 3;
 constexpr int kFontHeight = 23;

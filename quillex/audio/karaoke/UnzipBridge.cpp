@@ -62,7 +62,8 @@ struct Callbacks
 static_assert(sizeof(VersionRecord) == 40 && sizeof(Options) == 84 && sizeof(Callbacks) == 64);
 
 using VersionFunction = const VersionRecord*(WINAPI*)();
-using UnzipFunction = int(WINAPI*)(int count, char** patterns, int excludedCount, char** excluded, Options*, Callbacks*);
+using UnzipFunction = int(WINAPI*)(int count, char** patterns, int excludedCount, char** excluded, Options*,
+                                   Callbacks*);
 
 int WINAPI Print(char* text, DWORD length)
 {
@@ -80,16 +81,16 @@ int WINAPI HaveNoPassword(char*, int, const char*, const char*)
     return 1;
 }
 
-void WINAPI PrintListingLine(ULONGLONG size, ULONGLONG packedSize, UINT ratio, UINT month, UINT day, UINT year, UINT hour,
-                             UINT minute, char flag, const char* name, const char*, DWORD, char)
+void WINAPI PrintListingLine(ULONGLONG size, ULONGLONG packedSize, UINT ratio, UINT month, UINT day, UINT year,
+                             UINT hour, UINT minute, char flag, const char* name, const char*, DWORD, char)
 {
     char percent[16];
     if (ratio == 100)
         std::snprintf(percent, sizeof percent, "100%%");
     else
         std::snprintf(percent, sizeof percent, "%c%d%%", packedSize > size ? '-' : ' ', static_cast<int>(ratio));
-    std::printf("%7llu %7llu %4s %02u-%02u-%02u %02u:%02u %c%s\n", size, packedSize, percent, month, day, year, hour, minute,
-                flag, name);
+    std::printf("%7llu %7llu %4s %02u-%02u-%02u %02u:%02u %c%s\n", size, packedSize, percent, month, day, year, hour,
+                minute, flag, name);
 }
 
 template <class... Arguments>
@@ -173,7 +174,8 @@ bool StaysInItsFolder(const CString& name)
     SplitPathComponents(name, parts, TRUE);
     // Windows drops the dots and blanks at the end of a part, and a colon names a drive or a stream.
     const auto leadsUp = [](CString part) { return part.Find("..") == 0 && part.TrimRight(". ").IsEmpty(); };
-    return !parts.empty() && name[0] != '\\' && name[0] != '/' && name.Find(':') < 0 && std::ranges::none_of(parts, leadsUp);
+    return !parts.empty() && name[0] != '\\' && name[0] != '/' && name.Find(':') < 0 &&
+           std::ranges::none_of(parts, leadsUp);
 }
 
 // Whatever the library could take for a wildcard, or spell in another code page, becomes "any one character".
@@ -205,7 +207,8 @@ int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
                     .overwrite = 1,
                     .zipPath = archive.GetBuffer(),
                     .folder = folder ? target.GetBuffer() : nullptr};
-    Callbacks callbacks{.print = Print, .replace = AgreeToReplace, .password = HaveNoPassword, .message = PrintListingLine};
+    Callbacks callbacks{
+        .print = Print, .replace = AgreeToReplace, .password = HaveNoPassword, .message = PrintListingLine};
     const int result = unzip(1, patterns, 0, nullptr, &options, &callbacks);
     if (result != 0)
         std::printf("Error unzipping (error/warning code %d)...\n", result);

@@ -77,7 +77,8 @@ bool CCDGUnzipper::UnzipZIP(CString zipPath, CString& cdgPath, CString& mp3Path,
         if (song.needsBridge)
             return unzip32unzip_smart(zipPath, item.name, path);
         // For an entry that is marked as a folder the reader would make one, and call that a success.
-        return !(item.attributes & FILE_ATTRIBUTE_DIRECTORY) && UnzipArchiveItem(archive.Get(), item.index, path) == kZipOk;
+        return !(item.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+               UnzipArchiveItem(archive.Get(), item.index, path) == kZipOk;
     };
     if ((skipCdg || extract(*song.graphics, cdgPath)) && (skipMp3 || extract(*song.sound, mp3Path)))
         return true;

@@ -77,8 +77,14 @@ int AsInt(ZPOS64_T size)
 ZipItemInfo DescribeZipItem(int index, const unz_file_info64& entry, std::string_view name, qx::Bytes extraField)
 {
     const FILETIME dosTime = FromDosTime(entry.dosDate);
-    ZipItemInfo item{index,   "",      AttributesOf(entry),          dosTime,
-                     dosTime, dosTime, AsInt(entry.compressed_size), AsInt(entry.uncompressed_size),
+    ZipItemInfo item{index,
+                     "",
+                     AttributesOf(entry),
+                     dosTime,
+                     dosTime,
+                     dosTime,
+                     AsInt(entry.compressed_size),
+                     AsInt(entry.uncompressed_size),
                      static_cast<int>(entry.compression_method)};
 
     while (const size_t unsafe = UnsafePrefixOf(name))

@@ -40,8 +40,9 @@ bool Matches(const LocalHeader& local, const unz_file_info64& entry)
     const auto sameSize = [](DWORD stored, ZPOS64_T listed) { return stored == kLargeSize || stored == listed; };
     return local.signature == kLocalSignature && local.method == entry.compression_method &&
            local.nameLength == entry.size_filename &&
-           ((local.flags & kSizesFollow) || (local.crc == entry.crc && sameSize(local.compressedSize, entry.compressed_size) &&
-                                             sameSize(local.uncompressedSize, entry.uncompressed_size)));
+           ((local.flags & kSizesFollow) ||
+            (local.crc == entry.crc && sameSize(local.compressedSize, entry.compressed_size) &&
+             sameSize(local.uncompressedSize, entry.uncompressed_size)));
 }
 
 bool IsAbsolute(std::string_view path)
@@ -74,7 +75,8 @@ ZipResult ZipItemReader::OpenSource(const void* source, UINT size, DWORD kind)
         return kZipOk;
     case kZipFromFileName:
         m_source = std::make_unique<CFile>();
-        return m_source->Open(static_cast<const char*>(source), CFile::modeRead | CFile::shareDenyWrite) ? kZipOk : kZipNoFile;
+        return m_source->Open(static_cast<const char*>(source), CFile::modeRead | CFile::shareDenyWrite) ? kZipOk
+                                                                                                         : kZipNoFile;
     case kZipFromMemory:
         m_source = std::make_unique<CMemFile>(static_cast<BYTE*>(writable), source ? size : 0);
         return kZipOk;
@@ -89,22 +91,24 @@ zlib_filefunc64_def ZipItemReader::FileFunctions()
     static constexpr auto readerOf = [](voidpf stream) { return static_cast<ZipItemReader*>(stream); };
     static_assert(ZLIB_FILEFUNC_SEEK_SET == CFile::begin && ZLIB_FILEFUNC_SEEK_CUR == CFile::current &&
                   ZLIB_FILEFUNC_SEEK_END == CFile::end);
-    return {
-        .zopen64_file = [](voidpf reader, const void*, int) { return reader; },
-        .zread_file = [](voidpf, voidpf stream, void* buffer, uLong size) {
-            return AfxCallGuarded(uLong{0}, [&] { return readerOf(stream)->m_source->Read(buffer, size); });
-        },
-        .ztell64_file = [](voidpf, voidpf stream) {
-            return AfxCallGuarded(ZPOS64_T(-1), [&] { return readerOf(stream)->m_source->GetPosition(); });
-        },
-        .zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-            ZipItemReader& reader = *readerOf(stream);
-            reader.m_firstSeek = reader.m_firstSeek.value_or(offset);
-            return AfxCallGuarded([&] { reader.m_source->Seek(offset, origin); }) ? 0L : -1L;
-        },
-        .zclose_file = [](voidpf, voidpf) { return 0; },
-        .zerror_file = [](voidpf, voidpf) { return 0; },
-        .opaque = this};
+    return {.zopen64_file = [](voidpf reader, const void*, int) { return reader; },
+            .zread_file =
+                [](voidpf, voidpf stream, void* buffer, uLong size) {
+                    return AfxCallGuarded(uLong{0}, [&] { return readerOf(stream)->m_source->Read(buffer, size); });
+                },
+            .ztell64_file =
+                [](voidpf, voidpf stream) {
+                    return AfxCallGuarded(ZPOS64_T(-1), [&] { return readerOf(stream)->m_source->GetPosition(); });
+                },
+            .zseek64_file =
+                [](voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+                    ZipItemReader& reader = *readerOf(stream);
+                    reader.m_firstSeek = reader.m_firstSeek.value_or(offset);
+                    return AfxCallGuarded([&] { reader.m_source->Seek(offset, origin); }) ? 0L : -1L;
+                },
+            .zclose_file = [](voidpf, voidpf) { return 0; },
+            .zerror_file = [](voidpf, voidpf) { return 0; },
+            .opaque = this};
 }
 
 ZipResult ZipItemReader::Open(const void* source, UINT size, DWORD kind)

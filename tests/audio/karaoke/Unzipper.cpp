@@ -1,0 +1,134 @@
+#include <support/Support.h>
+
+#include <quillex/quillex.h>
+
+#include <random>
+
+namespace
+{
+
+// Gives a variable of the environment another value for the length of a scope.
+auto WithVariable(const char* name, const char* value)
+{
+    char previous[4096] = "";
+    ::GetEnvironmentVariableA(name, previous, sizeof previous);
+    ::SetEnvironmentVariableA(name, value);
+    return qx::ScopeExit([name, text = CString(previous)] { ::SetEnvironmentVariableA(name, text); });
+}
+
+struct Unzipper : testing::Test
+{
+    Unzipper()
+    {
+        test::WriteBytes(folder / "SONG.CDG", graphics);
+        test::WriteBytes(folder / "song.MP3", sound);
+    }
+
+    bool Unzip(bool skipCdg = false, bool skipMp3 = false)
+    {
+        const auto redirected = WithVariable("TMP", temp.Path());
+        return CCDGUnzipper().UnzipZIP(zipPath, cdgPath, mp3Path, skipCdg, skipMp3);
+    }
+
+    void ExpectTheSongAndNothingElse()
+    {
+        EXPECT_TRUE(test::ReadBytes(cdgPath) == graphics);
+        EXPECT_TRUE(test::ReadBytes(mp3Path) == sound);
+        EXPECT_EQ(temp.Run("ls | wc -l"), "2\n");
+    }
+
+    // What the bridge prints when it fails with that result.
+    std::string BridgeOutput(const char* searchPath, int expected)
+    {
+        const auto searched = WithVariable("PATH", searchPath);
+        testing::internal::CaptureStdout();
+        const int result = unzip32unzip(zipPath, "*", temp.Path());
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, expected);
+        return output;
+    }
+
+    const test::TempFolder folder, temp;
+    const CString zipPath = folder / "song.zip";
+    const std::string sound = test::RandomBytes(40'000), graphics = std::string(9'000, '\x09') + sound + sound;
+    CString cdgPath, mp3Path;
+};
+
+TEST_F(Unzipper, ExtractsTheSongUnderNumberedNames)
+{
+    folder.Run("echo old > first.cdg && zip -q -n .MP3 song.zip first.cdg SONG.CDG song.MP3");
+    EXPECT_TRUE(CCDGUnzipper().IsValidZIP(zipPath));
+    ASSERT_TRUE(Unzip(true, true));
+    const int number = std::atoi(cdgPath.Right(8));
+    EXPECT_EQ(temp.Run("ls"), "");
+
+    ASSERT_TRUE(Unzip());
+    EXPECT_EQ(std::atoi(cdgPath.Right(8)), number + 1);
+    EXPECT_EQ(mp3Path, cdgPath.Left(cdgPath.GetLength() - 3) + "mp3");
+    ExpectTheSongAndNothingElse();
+}
+
+TEST_F(Unzipper, LeavesNothingBehindWhenItFails)
+{
+    EXPECT_FALSE(CCDGUnzipper().IsValidZIP(zipPath));
+    folder.Run("chmod 444 SONG.CDG && zip -q song.zip SONG.CDG");
+    EXPECT_FALSE(CCDGUnzipper().IsValidZIP(zipPath));
+    EXPECT_FALSE(Unzip());
+
+    folder.Run("zip -q0 song.zip song.MP3");
+    std::string archive = test::ReadBytes(zipPath);
+    archive[archive.size() - 1000] ^= 1;
+    test::WriteBytes(zipPath, archive);
+    EXPECT_FALSE(Unzip());
+    EXPECT_EQ(temp.Run("ls"), "");
+    EXPECT_TRUE(Unzip(false, true));
+}
+
+TEST_F(Unzipper, ADamagedArchiveGivesTheWholeSongOrFails)
+{
+    folder.Run("yes | head -300 > a.cdg && yes no | head -30 > a.mp3 && zip -q song.zip a.cdg a.mp3");
+    const std::string good = test::ReadBytes(zipPath), packs = test::ReadBytes(folder / "a.cdg");
+    std::mt19937 random;
+    for (int round = 0; round < 400; ++round)
+    {
+        std::string damaged = good;
+        damaged[random() % good.size()] = static_cast<char>(random());
+        test::WriteBytes(zipPath, damaged);
+        EXPECT_TRUE(!Unzip() || test::ReadBytes(cdgPath) == packs) << round;
+    }
+}
+
+TEST_F(Unzipper, HandsDeflate64ToTheUnzipLibrary)
+{
+    folder.Run("mkdir album && mv SONG.CDG 'album/Song [1].cdg' && 7z a -tzip -mm=Deflate64 song.zip album song.MP3");
+    EXPECT_TRUE(CCDGUnzipper().IsValidZIP(zipPath));
+    EXPECT_FALSE(Unzip());
+
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    ASSERT_TRUE(Unzip());
+    ExpectTheSongAndNothingElse();
+
+    EXPECT_FALSE(unzip32unzip_smart(zipPath, "song.MP3", folder / "missing\\copy.mp3"));
+    EXPECT_FALSE(unzip32unzip_smart(zipPath, "other.mp3", folder / "copy.mp3"));
+}
+
+TEST_F(Unzipper, TheBridgeMovesNothingFromOutsideItsFolder)
+{
+    folder.Run(
+        "mkdir ab && cp song.MP3 ab/ && zip -q song.zip ab/song.MP3 && printf '@ ab/song.MP3\\n@=../song.MP3\\n' >n &&"
+        "zipnote -w song.zip <n");
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    const auto redirected = WithVariable("TMP", folder.Path());
+    EXPECT_FALSE(unzip32unzip_smart(zipPath, "../song.MP3", temp / "stolen"));
+    EXPECT_TRUE(test::FileExists(folder / "song.MP3"));
+}
+
+TEST_F(Unzipper, TheBridgeSaysWhyItFails)
+{
+    EXPECT_TRUE(BridgeOutput(folder.Path(), -1).starts_with("Cannot find UNZIP32.DLL. The Dll must be in"));
+    ::CopyFileA(test::BesideProgram("quillex.dll"), folder / "UNZIP32.DLL", FALSE);
+    EXPECT_TRUE(BridgeOutput(folder.Path(), -1).starts_with("UNZIP32.DLL has the wrong version number."));
+    EXPECT_TRUE(BridgeOutput(DEPENDENCY_DLLS, 9).ends_with("Error unzipping (error/warning code 9)...\n"));
+}
+
+} // namespace
