@@ -63,6 +63,8 @@ start_wine() {
         wineserver --wait
         touch "$WINEPREFIX/complete"
     fi
+    # Wine does not find its own fonts where Debian keeps them; caption buttons and menu marks need one of them.
+    ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     logged "$wine_state/log" unlocked wineserver --persistent
     # Wine's own processes inherit the output of whoever starts them first, and would keep a caller's pipe open.
     # So they start here, and an idle program keeps the desktop from closing between two others.
