@@ -20,16 +20,22 @@
 #include <quillex/audio/karaoke/Unzipper.h>
 
 #include <quillex/foundation/BitmapProgressCtrl.h>
+#include <quillex/foundation/Blowfish.h>
+#include <quillex/foundation/Buffer.h>
+#include <quillex/foundation/ConsoleOutputReader.h>
+#include <quillex/foundation/FileSearch.h>
+#include <quillex/foundation/Locks.h>
+#include <quillex/foundation/ProgressDialog.h>
+#include <quillex/foundation/RegistryArchive.h>
+#include <quillex/foundation/RegistryXml.h>
+#include <quillex/foundation/SettingsResetter.h>
+#include <quillex/foundation/SubclassWnd.h>
+#include <quillex/foundation/Undo.h>
 #include <quillex/cdg/Emulator.h>
 #include <quillex/cdg/EmulatorDirectX.h>
 #include <quillex/cdg/InputFile.h>
 #include <quillex/cdg/Renderer.h>
 #include <quillex/cdg/Scanner.h>
-
-#include <quillex/foundation/Buffer.h>
-#include <quillex/foundation/Locks.h>
-#include <quillex/foundation/ProgressDialog.h>
-#include <quillex/foundation/SubclassWnd.h>
 
 #include <quillex/imaging/CeXDib.h>
 #include <quillex/imaging/DCHelpers.h>

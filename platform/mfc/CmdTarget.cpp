@@ -59,6 +59,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* ha
     return entry->invoke(*this, call);
 }
 
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+
 CCmdUI::~CCmdUI() = default;
 
 void CCmdUI::Enable(BOOL on)

@@ -105,6 +105,12 @@ protected:
     const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT message, WORD code = 0, UINT id = 0) const;
 };
 
+// A host's data, which it reads and writes in Serialize.
+class AFX_API CDocument : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CDocument)
+};
+
 // The state of a menu item or control, as an ON_UPDATE_COMMAND_UI handler sets it.
 class AFX_API CCmdUI
 {

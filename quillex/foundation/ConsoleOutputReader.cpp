@@ -1,0 +1,240 @@
+#include "ConsoleOutputReader.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace
+{
+
+constexpr DWORD kPieceBytes = 10'000;
+constexpr DWORD kReadInterval = 50;
+constexpr DWORD kPollInterval = 25;
+constexpr DWORD kInputPipeBytes = 10'000'000;
+constexpr DWORD kTerminationWait = 5'000;
+constexpr int kEndListening = 1;
+
+// How much can be read without blocking; nothing at all once the pipe is broken.
+std::optional<DWORD> BytesWaiting(HANDLE source)
+{
+    DWORD waiting = 0;
+    if (::GetFileType(source) == FILE_TYPE_DISK)
+        return kPieceBytes;
+    if (!::PeekNamedPipe(source, nullptr, 0, nullptr, &waiting, nullptr))
+        return {};
+    return waiting;
+}
+
+// A pipe of which a child process inherits only one end.
+struct Pipe
+{
+    bool Create(DWORD size, qx::UniqueHandle& ownEnd)
+    {
+        SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+        return ::CreatePipe(readEnd.Put(), writeEnd.Put(), &inheritable, size) &&
+               ::SetHandleInformation(ownEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+    }
+
+    qx::UniqueHandle readEnd, writeEnd;
+};
+
+qx::UniqueHandle StartHidden(CString commandLine, const CString& folder, const Pipe& input, const Pipe& output)
+{
+    STARTUPINFOA start{.cb = sizeof start,
+                       .dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW,
+                       .wShowWindow = SW_HIDE,
+                       .hStdInput = input.readEnd.Get(),
+                       .hStdOutput = output.writeEnd.Get(),
+                       .hStdError = output.writeEnd.Get()};
+    PROCESS_INFORMATION started{};
+    ::CreateProcessA(nullptr, commandLine.GetBuffer(), nullptr, nullptr, TRUE, 0, nullptr,
+                     folder.IsEmpty() ? nullptr : folder.GetString(), &start, &started);
+    const qx::UniqueHandle firstThread(started.hThread);
+    return qx::UniqueHandle(started.hProcess);
+}
+
+void HandOut(HANDLE handle, HANDLE* target)
+{
+    const HANDLE self = ::GetCurrentProcess();
+    if (target && !::DuplicateHandle(self, handle, self, target, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        *target = nullptr;
+}
+
+// Another thread may set the flag.
+bool IsSet(const volatile int* flag)
+{
+    return flag && *flag;
+}
+
+template <class Poll>
+void WaitPolling(HANDLE process, DWORD timeout, const int* cancel, Poll poll)
+{
+    for (const DWORD start = ::GetTickCount(); !IsSet(cancel) && ::GetTickCount() - start < timeout; poll())
+    {
+        if (::WaitForSingleObject(process, kPollInterval) != WAIT_TIMEOUT)
+            return;
+    }
+}
+
+int EndAndGetResult(HANDLE process)
+{
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process, &code))
+        return E_FAIL;
+    if (code == STILL_ACTIVE && ::TerminateProcess(process, 0))
+        ::WaitForSingleObject(process, kTerminationWait);
+    return static_cast<int>(code);
+}
+
+} // namespace
+
+CConsoleOutputReader::CConsoleOutputReader(HANDLE readHandle) : m_hRead(readHandle) {}
+
+CConsoleOutputReader::~CConsoleOutputReader()
+{
+    Stop();
+}
+
+void CConsoleOutputReader::StartListening()
+{
+    const qx::ScopedLock lock(m_lock);
+    if (m_hThread)
+        return;
+    JoinThread();
+    m_pThread.reset(AfxBeginThread(ThreadHelper, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    if (!m_pThread)
+        return;
+    m_pThread->m_bAutoDelete = FALSE;
+    m_hThread = m_pThread->m_hThread;
+    m_pThread->ResumeThread();
+}
+
+void CConsoleOutputReader::Stop()
+{
+    if (const qx::ScopedLock lock(m_lock); m_hThread)
+        m_hRead = nullptr;
+    JoinThread();
+}
+
+void CConsoleOutputReader::Finish()
+{
+    if (const qx::ScopedLock lock(m_lock); m_hThread)
+        m_bFinishing = true;
+    JoinThread();
+}
+
+void CConsoleOutputReader::JoinThread()
+{
+    // The callback may stop its own reader.
+    if (!m_pThread || m_pThread->m_nThreadID == ::GetCurrentThreadId())
+        return;
+    m_wakeUp.SetEvent();
+    // It may also be sending a message to a window of this thread.
+    while (::MsgWaitForMultipleObjects(1, &m_pThread->m_hThread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
+    {
+        MSG message;
+        ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    m_pThread.reset();
+}
+
+std::vector<CString> CConsoleOutputReader::GetLines()
+{
+    const qx::ScopedLock lock(m_lock);
+    return m_lines;
+}
+
+UINT CConsoleOutputReader::ThreadHelper(void* reader)
+{
+    return static_cast<CConsoleOutputReader*>(reader)->ReaderLoop();
+}
+
+UINT CConsoleOutputReader::ReaderLoop()
+{
+    AfxCallGuarded([this] { ReadPieces(); });
+    const qx::ScopedLock lock(m_lock);
+    m_hThread = nullptr;
+    if (!m_pending.IsEmpty())
+        m_lines.push_back(std::exchange(m_pending, CString()));
+    return 0;
+}
+
+// Only reads what is there, so the thread is never stuck in a read and can always be asked to end.
+void CConsoleOutputReader::ReadPieces()
+{
+    // Once finishing: what was in the pipe at that moment. A grandchild may go on writing for ever.
+    std::optional<DWORD> left;
+    while (left != 0u)
+    {
+        const auto [source, finishing] = [this] {
+            const qx::ScopedLock lock(m_lock);
+            return std::pair(m_hRead, m_bFinishing);
+        }();
+        const std::optional<DWORD> waiting = source ? BytesWaiting(source) : std::nullopt;
+        if (!waiting)
+            return;
+        if (finishing && !left)
+            left = waiting;
+        if (waiting == 0u)
+        {
+            m_wakeUp.Lock(finishing ? 0 : kReadInterval);
+            continue;
+        }
+
+        char piece[kPieceBytes];
+        DWORD read = 0;
+        if (!::ReadFile(source, piece, std::min(left.value_or(*waiting), kPieceBytes), &read, nullptr) || read == 0)
+            return;
+        if (left)
+            *left -= read;
+        TakePiece({piece, read});
+        if (m_pfnCallback && m_pfnCallback(this, m_pCallbackUser) == kEndListening)
+            return;
+    }
+}
+
+void CConsoleOutputReader::TakePiece(std::string_view piece)
+{
+    const qx::ScopedLock lock(m_lock);
+    for (const char character : piece)
+    {
+        const bool secondOfPair = std::exchange(m_bAfterReturn, character == '\r') && character == '\n';
+        if (character != '\r' && character != '\n')
+            m_pending += character;
+        else if (!secondOfPair)
+            m_lines.push_back(std::exchange(m_pending, CString()));
+    }
+}
+
+int CConsoleOutputReader::ExecCommandAndWait(CString commandLine, int timeout, CString& output, HANDLE* process,
+                                             HANDLE* readerThread, int* cancel, int delayAfterEnd,
+                                             Callback readerCallback, void* readerUser, Callback pollCallback,
+                                             void* pollUser, CString workingFolder)
+{
+    Pipe toChild, fromChild;
+    if (!fromChild.Create(0, fromChild.readEnd) || !toChild.Create(kInputPipeBytes, toChild.writeEnd))
+        return E_FAIL;
+    const qx::UniqueHandle child = StartHidden(commandLine, workingFolder, toChild, fromChild);
+    if (!child)
+        return E_FAIL;
+    HandOut(child.Get(), process);
+
+    CConsoleOutputReader reader(fromChild.readEnd.Get());
+    reader.m_pfnCallback = readerCallback;
+    reader.m_pCallbackUser = readerUser;
+    reader.StartListening();
+    HandOut(reader.m_pThread ? reader.m_pThread->m_hThread : nullptr, readerThread);
+
+    if (cancel || pollCallback)
+        WaitPolling(child.Get(), timeout, cancel, [&] { return pollCallback ? pollCallback(&reader, pollUser) : 0; });
+    else
+        ::WaitForSingleObject(child.Get(), timeout);
+    const int result = EndAndGetResult(child.Get());
+
+    if (delayAfterEnd > 0 && !IsSet(cancel))
+        ::Sleep(delayAfterEnd);
+    reader.Finish();
+    output.Empty();
+    for (const CString& line : reader.m_lines)
+        output += line + "\r\n";
+    return result;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <quillex/foundation/Locks.h>
+
+#include <afxwin.h>
+
+#include <vector>
+
+// Collects, on a thread of its own, the lines that arrive at a pipe. CR, LF and CR LF each end a line, and so does the
+// end of the listening.
+class QUILLEX_API CConsoleOutputReader
+{
+public:
+    using Callback = int (*)(CConsoleOutputReader* reader, void* user);
+
+    // The handle stays the caller's.
+    explicit CConsoleOutputReader(HANDLE readHandle);
+    ~CConsoleOutputReader();
+
+    void StartListening();
+    // Returns once the thread has ended, which includes a callback that it is in.
+    void Stop();
+    // May be called at any time, also from the callbacks.
+    std::vector<CString> GetLines();
+
+    static UINT ThreadHelper(void* reader);
+    UINT ReaderLoop();
+
+    // Runs a console program hidden, and gives what it printed on both streams, each line ending in CR LF. The result
+    // is its exit code, STILL_ACTIVE when it had to be ended because of the time-out or the cancel flag, or E_FAIL.
+    // The caller closes the two handles that he asks for. The poll callback runs every 25 ms on the caller's thread.
+    static int ExecCommandAndWait(CString commandLine, int timeout, CString& output, HANDLE* process = nullptr,
+                                  HANDLE* readerThread = nullptr, int* cancel = nullptr, int delayAfterEnd = 0,
+                                  Callback readerCallback = nullptr, void* readerUser = nullptr,
+                                  Callback pollCallback = nullptr, void* pollUser = nullptr,
+                                  CString workingFolder = "");
+
+    // Called on the reader's thread after each piece of output; a result of 1 ends the listening.
+    Callback m_pfnCallback = nullptr;
+    void* m_pCallbackUser = nullptr;
+
+private:
+    void ReadPieces();
+    void TakePiece(std::string_view piece);
+    // Lets the thread read what the pipe holds now, and waits for its end.
+    void Finish();
+    void JoinThread();
+
+    std::vector<CString> m_lines;
+    // Cleared to ask the thread to end.
+    HANDLE m_hRead;
+    bool m_bFinishing = false;
+    CCriticalSection m_critSec;
+    CSingleLockEx m_lock{&m_critSec};
+    // Null when no reader runs; the object lasts until it has been joined.
+    HANDLE m_hThread = nullptr;
+    std::unique_ptr<CWinThread> m_pThread;
+    CEvent m_wakeUp;
+
+    // The reader thread's own.
+    CString m_pending;
+    bool m_bAfterReturn = false;
+};

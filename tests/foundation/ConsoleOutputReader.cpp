@@ -1,0 +1,88 @@
+#include <support/Support.h>
+
+#include <quillex/quillex.h>
+
+namespace
+{
+
+using Reader = CConsoleOutputReader;
+
+CString Child(const char* arguments)
+{
+    return '"' + test::BesideProgram("console_child.exe") + "\" " + arguments;
+}
+
+TEST(ConsoleCommand, GivesTheExitCodeAndAllOutputWithoutADelay)
+{
+    CString output;
+    EXPECT_EQ(Reader::ExecCommandAndWait(Child("lines 3"), test::kDeadline, output), 3);
+    EXPECT_EQ(output, "a\r\nb\r\nc\r\n\r\nd\r\n");
+    EXPECT_EQ(Reader::ExecCommandAndWait(Child("flood"), test::kDeadline, output), 0);
+    EXPECT_EQ(output.GetLength(), 200'000);
+
+    const test::TempFolder folder;
+    Reader::ExecCommandAndWait(Child("folder"), -1, output, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                               nullptr, folder.Path());
+    EXPECT_EQ(output, folder.Path() + "\r\n");
+    EXPECT_EQ(Reader::ExecCommandAndWait("no-such-program", 1000, output), E_FAIL);
+}
+
+TEST(ConsoleCommand, EndsAProgramThatRunsTooLong)
+{
+    CString output;
+    qx::UniqueHandle process, thread;
+    EXPECT_EQ(Reader::ExecCommandAndWait(Child("hang"), 300, output, process.Put(), thread.Put()), 259);
+    DWORD code = 1;
+    EXPECT_TRUE(::GetExitCodeProcess(process.Get(), &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(::WaitForSingleObject(thread.Get(), 0), WAIT_OBJECT_0);
+}
+
+TEST(ConsoleCommand, ACancelledOneKeepsItsOutputAndSkipsTheDelay)
+{
+    const Reader::Callback cancelAfterOutput = [](Reader* reader, void* flag) {
+        return *static_cast<int*>(flag) = !reader->GetLines().empty();
+    };
+    constexpr int kLongerThanAnyTest = 600'000;
+    CString output;
+    int cancel = 0;
+    EXPECT_EQ(Reader::ExecCommandAndWait(Child("lines hang"), kLongerThanAnyTest, output, nullptr, nullptr, &cancel,
+                                         kLongerThanAnyTest, nullptr, nullptr, cancelAfterOutput, &cancel),
+              259);
+    EXPECT_EQ(output.Left(6), "a\r\nb\r\n");
+}
+
+struct ListeningToAPipe : testing::Test
+{
+    static HANDLE Open(qx::UniqueHandle& readEnd, qx::UniqueHandle& writeEnd)
+    {
+        ::CreatePipe(readEnd.Put(), writeEnd.Put(), nullptr, 0);
+        return readEnd.Get();
+    }
+
+    void Send(std::string_view text) { CFile(writeEnd.Get()).Write(text.data(), text.size()); }
+
+    qx::UniqueHandle readEnd, writeEnd;
+    Reader reader{Open(readEnd, writeEnd)};
+};
+
+TEST_F(ListeningToAPipe, JoinsALineEndAcrossReadsAndStopsWhileThePipeIsOpen)
+{
+    reader.StartListening();
+    Send("x\r");
+    ASSERT_TRUE(test::WaitUntil([&] { return reader.GetLines().size() == 1; }));
+    Send("\ny\nz");
+    ASSERT_TRUE(test::WaitUntil([&] { return reader.GetLines().size() > 1; }));
+    reader.Stop();
+    EXPECT_EQ(reader.GetLines(), (std::vector<CString>{"x", "y", "z"}));
+}
+
+TEST_F(ListeningToAPipe, EndsWhenItsCallbackSaysSo)
+{
+    reader.m_pfnCallback = [](Reader*, void*) { return 1; };
+    Send("unfinished");
+    reader.StartListening();
+    EXPECT_TRUE(test::WaitUntil([&] { return reader.GetLines() == std::vector<CString>{"unfinished"}; }));
+}
+
+} // namespace
