@@ -5,6 +5,8 @@
 #include <afxmt.h>
 #include <afxwin.h>
 
+#include <platform/xml/XmlNode.h>
+
 #include <quillex/audio/BeConfig.h>
 #include <quillex/audio/BinFile.h>
 #include <quillex/audio/MP3Info.h>
@@ -37,6 +39,12 @@
 #include <quillex/cdg/Renderer.h>
 #include <quillex/cdg/Scanner.h>
 
+#include <quillex/foundation/Buffer.h>
+#include <quillex/foundation/EXParser.h>
+#include <quillex/foundation/Locks.h>
+#include <quillex/foundation/ProgressDialog.h>
+#include <quillex/foundation/SubclassWnd.h>
+
 #include <quillex/imaging/CeXDib.h>
 #include <quillex/imaging/DCHelpers.h>
 #include <quillex/imaging/Dib.h>
@@ -44,3 +52,8 @@
 #include <quillex/imaging/DibHqx.h>
 #include <quillex/imaging/ImageFiles.h>
 #include <quillex/imaging/ImageLists.h>
+
+#include <quillex/windows/DisplayItems.h>
+#include <quillex/windows/skin/SkinDialog.h>
+#include <quillex/windows/skin/SkinDialogItem.h>
+#include <quillex/windows/skin/SkinWithControlsDialog.h>

@@ -1,9 +1,13 @@
 // Text masks laid out: wrapped into lines, on a canvas of the font's height, or painted into a picture.
 #include "DibFont.h"
 
+#include "Placement.h"
+
 #include <algorithm>
 #include <span>
 #include <vector>
+
+using qx::AlignmentShift;
 
 namespace
 {
@@ -44,14 +48,6 @@ std::vector<Word> SplitIntoWords(const std::wstring& text)
         atWordStart = character == L' ' || character == L'\n';
     }
     return words;
-}
-
-// How far to move something that leaves that much room. `farSide` is the alignment that takes it all the way.
-int AlignmentShift(int align, int farSide, int room)
-{
-    if (room <= 0)
-        return 0;
-    return align == farSide ? room : align == TA_CENTER ? room / 2 : 0;
 }
 
 // Places the words, and gives the size of the whole.

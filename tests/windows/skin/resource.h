@@ -1,0 +1,7 @@
+#pragma once
+
+#define IDD_SKINNED 100
+#define IDD_WITH_CONTROLS 101
+#define IDR_PALETTE_PICTURE 102
+#define IDC_CAPTION 200
+#define IDC_ENTRY 201

@@ -1,0 +1,47 @@
+#include <platform/xml/XmlNode.h>
+
+#include <support/Support.h>
+
+TEST(XmlNode, ReadsElementsAttributesAndTextsFromAFile)
+{
+    const test::TempFolder folder;
+    test::WriteBytes(folder / "a.xml", "\xEF\xBB\xBF<?xml version='1.0'?><!-- x --><root a='1 &amp; 2' empty=''>"
+                                       "<b>\n caf\xC3\xA9 </b><b>caf\xE9</b><c><![CDATA[<x>]]></c></root>");
+    _tagXMLNode root;
+    ASSERT_TRUE(root.LoadFile(folder / "a.xml"));
+    EXPECT_EQ(root.name, "root");
+    EXPECT_STREQ(root.GetAttrValue("a"), "1 & 2");
+    EXPECT_STREQ(root.GetAttrValue("empty"), "");
+    EXPECT_EQ(root.GetAttrValue("A"), nullptr);
+    ASSERT_EQ(root.GetChildCount(), 3);
+    EXPECT_EQ(root.GetChild("b"), root.GetChild(0));
+    EXPECT_EQ(root.GetChild(0)->value, "caf\xE9");
+    EXPECT_EQ(root.GetChild(1)->value, "caf\xE9");
+    EXPECT_EQ(root.GetChild("c")->value, "<x>");
+    EXPECT_EQ(root.GetChild(3), nullptr);
+    EXPECT_EQ(root.GetChild(-1), nullptr);
+    EXPECT_FALSE(root.LoadFile(folder / "missing.xml"));
+}
+
+TEST(XmlNode, KeepsItsContentWhenATextIsFaulty)
+{
+    std::string deep;
+    for (int i = 0; i < 50'000; ++i)
+        deep += "<a>";
+    _tagXMLNode node;
+    ASSERT_TRUE(node.Load("<kept/>"));
+    for (const char* text : {"", "words", "<a><b></a>", deep.c_str()})
+        EXPECT_FALSE(node.Load(text));
+    EXPECT_EQ(node.name, "kept");
+}
+
+TEST(XmlNode, CopiesDeeplyEvenFromItsOwnBranch)
+{
+    _tagXMLNode root;
+    ASSERT_TRUE(root.Load("<a><b><c>text</c></b></a>"));
+    _tagXMLNode copy = root;
+    root.GetChild(0)->GetChild(0)->value = "changed";
+    copy = *copy.GetChild(0);
+    EXPECT_EQ(copy.name, "b");
+    EXPECT_EQ(copy.GetChild("c")->value, "text");
+}
