@@ -75,6 +75,8 @@ BOOL FailOpen(CFileException* error, DWORD osError, const char* path)
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
+const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
+
 CFile::CFile(const char* path, UINT flags)
 {
     if (!CFile::Open(path, flags))

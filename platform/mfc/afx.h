@@ -253,7 +253,7 @@ public:
         end = FILE_END
     };
 
-    static inline const HANDLE hFileNull = INVALID_HANDLE_VALUE;
+    static const HANDLE hFileNull;
 
     CFile() = default;
     // The handle stays the caller's unless Close is called.
