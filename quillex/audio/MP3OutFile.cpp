@@ -95,7 +95,7 @@ CMP3OutFile::CMP3OutFile()
 
 CMP3OutFile::~CMP3OutFile()
 {
-    ReleaseStream("");
+    ReleaseStream(nullptr);
 }
 
 void CMP3OutFile::InitLame()
@@ -139,7 +139,7 @@ int CMP3OutFile::EditParameters(BE_CONFIG* parameters, CWnd* parent)
 bool CMP3OutFile::Open(const char* name, int mode)
 {
     m_bOpen = false;
-    ReleaseStream("");
+    ReleaseStream(nullptr);
     if (!m_pEncoder || !m_file.Open(name, mode) || !StartStream(nullptr))
         return false;
     m_bOpen = true;
@@ -167,18 +167,20 @@ bool CMP3OutFile::StartStream(const WAVEFORMATEX* format)
     return true;
 }
 
-// The encoder keeps the stream closed last in a global, and frees it only when asked to write its header. So that is
-// asked for even without a finished file, and no other thread may close a stream in between.
+// The encoder keeps the stream closed last in a global, and frees it only when asked to write its header, so no other
+// thread may close a stream in between. If that write fails it shows a message box. A stream without frames has no
+// header and can be pointed at the null device; one with frames but no finished file has to stay unfreed.
 void CMP3OutFile::ReleaseStream(const char* finishedFile)
 {
     FreeBuffers();
-    m_bStreamHasFrames = false;
+    const bool hasFrames = std::exchange(m_bStreamHasFrames, false);
     if (!std::exchange(m_bStreamStarted, false))
         return;
     static std::mutex closing;
     const std::lock_guard lock(closing);
     m_pEncoder->closeStream(m_hStream);
-    m_pEncoder->writeVbrHeader(finishedFile);
+    if (finishedFile || !hasFrames)
+        m_pEncoder->writeVbrHeader(finishedFile ? finishedFile : "NUL");
 }
 
 void CMP3OutFile::FreeBuffers()
@@ -216,7 +218,7 @@ bool CMP3OutFile::PrepareForFrames()
     {
         if (m_bStreamHasFrames)
             return false;
-        ReleaseStream("");
+        ReleaseStream(nullptr);
         if (!StartStream(&m_format))
             return false;
     }
@@ -276,7 +278,7 @@ bool CMP3OutFile::Close()
     const bool finished = std::exchange(m_bOpen, false) && FinishStream();
     const CString path = m_file.GetFilePath();
     const bool closed = AfxCallGuarded([&] { m_file.Close(); });
-    ReleaseStream(path);
+    ReleaseStream(finished && closed ? path.GetString() : nullptr);
     return finished && closed;
 }
 
