@@ -65,7 +65,8 @@ TEST(PeakFileProgress, ShowsTheScanAndLetsTheUserCancelIt)
         MemorySound sound(RandomBytes(16'000));
         std::vector<int> shown;
         sound.beforeRead = [&] {
-            const HWND dialog = ::GetWindow(main.m_hWnd, GW_ENABLEDPOPUP);
+            const HWND dialog = ::FindWindowA("#32770", "Cantivo");
+            EXPECT_EQ(::GetWindow(dialog, GW_OWNER), main.m_hWnd);
             EXPECT_EQ(ItemText(dialog, IDC_PROGRESS_STATUS), "Scanning file...");
             shown.push_back(::SendDlgItemMessageA(dialog, IDC_PROGRESS_BAR, PBM_GETPOS, 0, 0));
             if (cancel && shown.size() == 2)
