@@ -33,8 +33,9 @@ TEST(MP3Info, DescribesWhatOtherEncodersWrite)
     for (const auto& [options, version, layer, rate, bitRate, mode] : cases)
     {
         SCOPED_TRACE(options);
-        const int frames = std::stoi(folder.Run("ffmpeg -v error -y -f lavfi -i anoisesrc=d=3.5:seed=1 "s + options +
-                                                " a && ffprobe -v error -show_entries packet=size -of csv a | grep -c ^packet"));
+        const int frames =
+            std::stoi(folder.Run("ffmpeg -v error -y -f lavfi -i anoisesrc=d=3.5:seed=1 "s + options +
+                                 " a && ffprobe -v error -show_entries packet=size -of csv a | grep -c ^packet"));
         const CMP3Info info(folder / "a");
         EXPECT_EQ(info.GetValidity(), 2);
         EXPECT_EQ(info.GetMPEGVersion(), version);
@@ -127,9 +128,9 @@ TEST(MP3Info, AddsReplacesAndRemovesTheTag)
 
 TEST(MP3Info, NamesGenresAndLengths)
 {
-    const std::pair<int, const char*> genres[] = {{-1, ""},           {0, "Blues"},          {67, "Psychadelic"},
-                                                  {80, "Folk"},       {118, "Rhytmic Soul"}, {144, "Trash Metal"},
-                                                  {147, "SynthPop"}, {148, ""}};
+    const std::pair<int, const char*> genres[] = {
+        {-1, ""},          {0, "Blues"}, {67, "Psychadelic"}, {80, "Folk"}, {118, "Rhytmic Soul"}, {144, "Trash Metal"},
+        {147, "SynthPop"}, {148, ""}};
     for (const auto& [index, name] : genres)
         EXPECT_EQ(CMP3Info::GetGenreString(index), name);
     EXPECT_EQ(CMP3Info::GetLengthString(125), "2:05");

@@ -204,5 +204,6 @@ TEST(PeakFile, ShowsMonoRecordsToSubclassesAsStereo)
     MemorySound sound("\x80\xC8\x0A\xC8\x0A", PcmFormat(8000, 1, 8));
     ASSERT_EQ(cache.Create("a.wav", &sound, -1, false), 1);
     const PEAKSSTRUCT16ST peaks = cache.First();
-    EXPECT_EQ(SamplesOf({reinterpret_cast<const char*>(&peaks), sizeof peaks}), (Samples{1, 200, 2, 10, 1, 200, 2, 10}));
+    EXPECT_EQ(SamplesOf({reinterpret_cast<const char*>(&peaks), sizeof peaks}),
+              (Samples{1, 200, 2, 10, 1, 200, 2, 10}));
 }

@@ -53,7 +53,8 @@ std::string RiffChunk(std::string_view id, std::string_view body)
     return std::string(id).append(reinterpret_cast<const char*>(&size), sizeof size).append(body);
 }
 
-std::string WavBytes(std::string_view sound, const WAVEFORMATEX& format, std::string_view before, std::string_view after)
+std::string WavBytes(std::string_view sound, const WAVEFORMATEX& format, std::string_view before,
+                     std::string_view after)
 {
     std::string body = "WAVE" + RiffChunk("fmt ", {reinterpret_cast<const char*>(&format), sizeof(PCMWAVEFORMAT)});
     return RiffChunk("RIFF", body.append(before).append(RiffChunk("data", sound)).append(after));
