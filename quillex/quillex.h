@@ -9,6 +9,8 @@
 
 #include <quillex/audio/BeConfig.h>
 #include <quillex/audio/BinFile.h>
+#include <quillex/audio/GraphHelper.h>
+#include <quillex/audio/Media.h>
 #include <quillex/audio/MP3Info.h>
 #include <quillex/audio/MP3OutFile.h>
 #include <quillex/audio/MP3SettingsDialog.h>

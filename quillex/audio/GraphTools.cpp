@@ -1,0 +1,101 @@
+#include "GraphTools.h"
+
+#include <platform/dshow/Lookups.h>
+
+#include <set>
+
+namespace
+{
+
+unsigned AddressOf(const void* object)
+{
+    return reinterpret_cast<uintptr_t>(object);
+}
+
+CComPtr<IBaseFilter> UpstreamOf(IBaseFilter* filter)
+{
+    return qx::OwnerOf(qx::PeerOf(GetInPin(filter, 0)));
+}
+
+void DescribePin(IPin* pin, CString& text)
+{
+    const auto info = qx::InfoOf(pin);
+    if (!info)
+        return;
+    text.AppendFormat("          Pin [%x]  '%s' [%sput]", AddressOf(pin), CString(info->achName),
+                      info->dir == PINDIR_INPUT ? "In" : "Out");
+    if (const CComPtr<IPin> peer = qx::PeerOf(pin))
+        text.AppendFormat("  Connected to pin [%x]", AddressOf(peer));
+    text += '\n';
+}
+
+} // namespace
+
+HRESULT SeekTo(IMediaSeeking& seeking, REFERENCE_TIME position)
+{
+    return seeking.SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+
+void DisconnectPin(IFilterGraph& graph, IPin* pin)
+{
+    if (const CComPtr<IPin> peer = qx::PeerOf(pin))
+    {
+        graph.Disconnect(peer);
+        graph.Disconnect(pin);
+    }
+}
+
+void RemoveVideoBranch(IFilterGraph* graph)
+{
+    CComPtr<IBaseFilter> video;
+    CComPtr<IBaseFilter> audio;
+    if (FindVideoRenderer(graph, &video) != S_OK || FindAudioRenderer(graph, &audio) != S_OK)
+        return;
+
+    std::set<IBaseFilter*> audioPath;
+    do
+        audio = UpstreamOf(audio);
+    while (audio && audioPath.insert(audio).second);
+
+    while (video && !audioPath.contains(video) && GetInPin(video, 0))
+    {
+        const CComPtr<IBaseFilter> upstream = UpstreamOf(video);
+        graph->RemoveFilter(video);
+        video = upstream;
+    }
+}
+
+CString DescribeGraph(IFilterGraph* graph)
+{
+    CString text;
+    text.Format("DumpGraph [%x]\n", AddressOf(graph));
+    for (const auto& filter : qx::FiltersOf(graph))
+    {
+        const auto info = qx::InfoOf(filter);
+        if (!info)
+            continue;
+        text.AppendFormat("    Filter [%x]  '%s'\n", AddressOf(filter), CString(info->achName));
+        for (const auto& pin : qx::PinsOf(filter))
+            DescribePin(pin, text);
+    }
+    return text;
+}
+
+HRESULT RegisterRunningGraph(IUnknown* graph, DWORD& cookie)
+{
+    CComPtr<IRunningObjectTable> table;
+    if (FAILED(::GetRunningObjectTable(0, &table)))
+        return E_FAIL;
+    CString name;
+    name.Format("FilterGraph %08x pid %08x", AddressOf(graph), ::GetCurrentProcessId());
+    CComPtr<IMoniker> moniker;
+    const HRESULT made = ::CreateItemMoniker(L"!", name.Wide().c_str(), &moniker);
+    return FAILED(made) ? made : table->Register(ROTFLAGS_REGISTRATIONKEEPSALIVE, graph, moniker, &cookie);
+}
+
+void RevokeRunningGraph(DWORD cookie)
+{
+    CComPtr<IRunningObjectTable> table;
+    if (cookie != 0 && SUCCEEDED(::GetRunningObjectTable(0, &table)))
+        table->Revoke(cookie);
+}
