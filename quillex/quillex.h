@@ -11,11 +11,13 @@
 #include <quillex/audio/BinFile.h>
 #include <quillex/audio/GraphHelper.h>
 #include <quillex/audio/Media.h>
+#include <quillex/audio/MediaFile.h>
 #include <quillex/audio/MP3Info.h>
 #include <quillex/audio/MP3OutFile.h>
 #include <quillex/audio/MP3SettingsDialog.h>
 #include <quillex/audio/PeakFile.h>
 #include <quillex/audio/SoundFile.h>
+#include <quillex/audio/WaveDump.h>
 #include <quillex/audio/WaveFile.h>
 #include <quillex/audio/karaoke/BinConversion.h>
 #include <quillex/audio/karaoke/KmaFile.h>

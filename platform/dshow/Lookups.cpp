@@ -6,7 +6,8 @@ namespace
 {
 
 template <class Item, class Source, class Enumerator>
-std::vector<CComPtr<Item>> Collect(Source* source, HRESULT (STDMETHODCALLTYPE Source::*enumerate)(Enumerator**), HRESULT* result)
+std::vector<CComPtr<Item>> Collect(Source* source, HRESULT (STDMETHODCALLTYPE Source::*enumerate)(Enumerator**),
+                                   HRESULT* result)
 {
     CComPtr<Enumerator> enumerator;
     const HRESULT made = source ? (source->*enumerate)(&enumerator) : S_FALSE;

@@ -6,7 +6,8 @@ namespace
 {
 
 template <class Interface, class... Parameters>
-HRESULT Forward(IPin* input, HRESULT (STDMETHODCALLTYPE Interface::*method)(Parameters...), std::type_identity_t<Parameters>... arguments)
+HRESULT Forward(IPin* input, HRESULT (STDMETHODCALLTYPE Interface::*method)(Parameters...),
+                std::type_identity_t<Parameters>... arguments)
 {
     // IDispatch's methods are asked of IMediaPosition, which is the interface that they describe.
     using Asked = std::conditional_t<std::is_same_v<Interface, IDispatch>, IMediaPosition, Interface>;
@@ -82,7 +83,8 @@ STDMETHODIMP CPosPassThru::GetCurrentPosition(LONGLONG* current)
     return Forward(m_pInput, &IMediaSeeking::GetCurrentPosition, current);
 }
 
-STDMETHODIMP CPosPassThru::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source, const GUID* sourceFormat)
+STDMETHODIMP CPosPassThru::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                                             const GUID* sourceFormat)
 {
     return Forward(m_pInput, &IMediaSeeking::ConvertTimeFormat, target, targetFormat, source, sourceFormat);
 }
@@ -132,9 +134,11 @@ STDMETHODIMP CPosPassThru::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count
     return Forward(m_pInput, &IMediaPosition::GetIDsOfNames, iid, names, count, locale, ids);
 }
 
-STDMETHODIMP CPosPassThru::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* arguments, VARIANT* result, EXCEPINFO* exception, UINT* badArgument)
+STDMETHODIMP CPosPassThru::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* arguments,
+                                  VARIANT* result, EXCEPINFO* exception, UINT* badArgument)
 {
-    return Forward(m_pInput, &IMediaPosition::Invoke, id, iid, locale, flags, arguments, result, exception, badArgument);
+    return Forward(m_pInput, &IMediaPosition::Invoke, id, iid, locale, flags, arguments, result, exception,
+                   badArgument);
 }
 
 STDMETHODIMP CPosPassThru::get_Duration(REFTIME* duration)

@@ -44,10 +44,19 @@ private:
     std::atomic<ULONG> m_references = 0;
 };
 
-#define DECLARE_IUNKNOWN \
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return GetOwner()->QueryInterface(iid, object); } \
-    STDMETHODIMP_(ULONG) AddRef() override { return GetOwner()->AddRef(); } \
-    STDMETHODIMP_(ULONG) Release() override { return GetOwner()->Release(); }
+#define DECLARE_IUNKNOWN                                                                                               \
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override                                                    \
+    {                                                                                                                  \
+        return GetOwner()->QueryInterface(iid, object);                                                                \
+    }                                                                                                                  \
+    STDMETHODIMP_(ULONG) AddRef() override                                                                             \
+    {                                                                                                                  \
+        return GetOwner()->AddRef();                                                                                   \
+    }                                                                                                                  \
+    STDMETHODIMP_(ULONG) Release() override                                                                            \
+    {                                                                                                                  \
+        return GetOwner()->Release();                                                                                  \
+    }
 
 // Hands out an interface with a new reference.
 inline HRESULT GetInterface(IUnknown* found, void** object)

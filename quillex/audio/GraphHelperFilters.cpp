@@ -22,7 +22,9 @@ constexpr int kGuidTextLength = 39;
 // The pins at the far ends of a filter's first input and first output.
 struct Neighbours
 {
-    explicit Neighbours(IBaseFilter* filter) : up(qx::PeerOf(GetInPin(filter, 0))), down(qx::PeerOf(GetOutPin(filter, 0))) {}
+    explicit Neighbours(IBaseFilter* filter)
+        : up(qx::PeerOf(GetInPin(filter, 0))), down(qx::PeerOf(GetOutPin(filter, 0)))
+    {}
 
     CComPtr<IPin> up;
     CComPtr<IPin> down;

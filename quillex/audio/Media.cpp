@@ -223,7 +223,8 @@ HRESULT CMedia::LoadGraphFile(IGraphBuilder* graph, const char* path)
     CComPtr<IStorage> storage;
     CComPtr<IPersistStream> persist;
     CComPtr<IStream> stream;
-    HRESULT result = ::StgOpenStorage(widePath.c_str(), nullptr, STGM_TRANSACTED | STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &storage);
+    HRESULT result = ::StgOpenStorage(widePath.c_str(), nullptr, STGM_TRANSACTED | STGM_READ | STGM_SHARE_DENY_WRITE,
+                                      nullptr, 0, &storage);
     if (SUCCEEDED(result))
         result = CComPtr(graph).QueryInterface(&persist);
     if (SUCCEEDED(result))

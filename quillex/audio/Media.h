@@ -40,12 +40,14 @@ public:
 
     static HRESULT LoadGraphFile(IGraphBuilder* graph, const char* path);
     // The caller releases *filter, also when it was created but could not be added.
-    static HRESULT AddFilterByClsid(const wchar_t* name, const GUID& classId, IBaseFilter** filter, IGraphBuilder* graph);
+    static HRESULT AddFilterByClsid(const wchar_t* name, const GUID& classId, IBaseFilter** filter,
+                                    IGraphBuilder* graph);
     // Always 0.
     static int RemoveAllFilters(IFilterGraph* graph);
     // Directly if that works, else through whatever filters the graph finds.
     static HRESULT ConnectPinsWithFallback(IPin* output, IPin* input, IGraphBuilder* graph);
-    static HRESULT ConnectTwoFilters(IBaseFilter* upstream, IBaseFilter* downstream, IGraphBuilder* graph, bool = false);
+    static HRESULT ConnectTwoFilters(IBaseFilter* upstream, IBaseFilter* downstream, IGraphBuilder* graph,
+                                     bool = false);
 
     // These tell whether the format was set.
     static BOOL SetPinFormat(IPin* pin, AM_MEDIA_TYPE* type);

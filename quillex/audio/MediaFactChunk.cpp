@@ -45,7 +45,8 @@ std::optional<WAVEFORMATEX> ReadCompressedFormat(HMMIO file, const MMCKINFO& rif
 void RepairSampleCount(HMMIO file)
 {
     MMCKINFO riff{};
-    if (::mmioDescend(file, &riff, nullptr, 0) != MMSYSERR_NOERROR || riff.ckid != FOURCC_RIFF || riff.fccType != kWaveForm)
+    if (::mmioDescend(file, &riff, nullptr, 0) != MMSYSERR_NOERROR || riff.ckid != FOURCC_RIFF ||
+        riff.fccType != kWaveForm)
         return;
     const std::optional<WAVEFORMATEX> format = ReadCompressedFormat(file, riff);
     MMCKINFO data;
@@ -64,7 +65,8 @@ void RepairSampleCount(HMMIO file)
 int CMedia::FixFACTChunk(const char* path)
 {
     CString name(path);
-    const qx::Unique<HMMIO, CloseMultimediaFile> file(::mmioOpenA(name.GetBuffer(), nullptr, MMIO_READWRITE | MMIO_DENYWRITE));
+    const qx::Unique<HMMIO, CloseMultimediaFile> file(
+        ::mmioOpenA(name.GetBuffer(), nullptr, MMIO_READWRITE | MMIO_DENYWRITE));
     if (file)
         RepairSampleCount(file.Get());
     return 0;

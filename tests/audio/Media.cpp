@@ -30,7 +30,8 @@ std::string Chunk(const char* id, const std::string& body)
 std::string WaveFile(WORD tag, DWORD bytesPerSecond, const std::string& fact)
 {
     const WAVEFORMATEX format{tag, 1, 8000, bytesPerSecond, 256, 4, 2};
-    return Chunk("RIFF", "WAVE" + Chunk("fmt ", BytesOf(format) + "xx") + fact + Chunk("data", std::string(10'000, 'd')));
+    return Chunk("RIFF",
+                 "WAVE" + Chunk("fmt ", BytesOf(format) + "xx") + fact + Chunk("data", std::string(10'000, 'd')));
 }
 
 } // namespace
@@ -87,7 +88,10 @@ TEST(Media, FindsConnectsAndRemovesFilters)
     const auto source = test::MakeFilter({.input = false});
     graph->AddFilter(source, L"Source");
     CComPtr<IBaseFilter> sink;
-    ASSERT_EQ(CMedia::AddFilterByClsid(L"Null Renderer", CGraphHelper::GUIDFromString("{C1F400A4-3F08-11D3-9F0B-006008039E37}"), &sink, graph), S_OK);
+    ASSERT_EQ(CMedia::AddFilterByClsid(L"Null Renderer",
+                                       CGraphHelper::GUIDFromString("{C1F400A4-3F08-11D3-9F0B-006008039E37}"), &sink,
+                                       graph),
+              S_OK);
 
     CLSID sinkClass;
     sink->GetClassID(&sinkClass);

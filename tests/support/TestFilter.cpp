@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace test
 {
 namespace
@@ -167,7 +165,10 @@ public:
 private:
     const WAVEFORMATEX& Format() const { return WaveFormatOf(m_options.type); }
     LONGLONG Frames() const { return m_options.data.size() / Format().nBlockAlign; }
-    LONGLONG TimeOf(LONGLONG frames) const { return (frames * UNITS + UNITS / 100000) / Format().nSamplesPerSec; }
+    LONGLONG TimeOf(LONGLONG frames) const
+    {
+        return (frames * UNITS + Format().nSamplesPerSec - 1) / Format().nSamplesPerSec;
+    }
 
     void Play(std::stop_token stop)
     {
@@ -180,7 +181,8 @@ private:
             BYTE* data = nullptr;
             sample->GetPointer(&data);
             const int align = Format().nBlockAlign;
-            sample->SetActualDataLength(m_options.data.copy(reinterpret_cast<char*>(data), (end - frame) * align, frame * align));
+            sample->SetActualDataLength(
+                m_options.data.copy(reinterpret_cast<char*>(data), (end - frame) * align, frame * align));
             sample->SetDiscontinuity(frame == m_first);
             REFERENCE_TIME times[] = {TimeOf(frame - m_first), TimeOf(end - m_first)};
             sample->SetTime(&times[0], &times[1]);
@@ -274,12 +276,20 @@ private:
     int& m_created;
 };
 
+DWORD Register(const CLSID& classId, IClassFactory* factory)
+{
+    DWORD cookie = 0;
+    EXPECT_EQ(::CoRegisterClassObject(classId, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    return cookie;
+}
+
 } // namespace
 
 CMediaType PcmType(int channels, int bits, int rate)
 {
     const int align = channels * bits / CHAR_BIT;
-    const WAVEFORMATEX format{WAVE_FORMAT_PCM, WORD(channels), DWORD(rate), DWORD(rate * align), WORD(align), WORD(bits)};
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM,     WORD(channels), DWORD(rate),
+                              DWORD(rate * align), WORD(align),    WORD(bits)};
     CMediaType type;
     type.majortype = MEDIATYPE_Audio;
     type.subtype = MEDIASUBTYPE_PCM;
@@ -299,11 +309,24 @@ RegisteredFilter::RegisteredFilter(const CLSID& classId, FilterOptions options)
 {
     options.classId = classId;
     const CComPtr<IClassFactory> factory(new Factory(options, created));
-    EXPECT_EQ(::CoRegisterClassObject(classId, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie), S_OK);
+    m_cookie = Register(classId, factory);
+
+    // A graph creates the filters that it chooses itself on a thread in the multithreaded apartment.
+    CEvent registered;
+    m_otherApartment = std::jthread([&] {
+        ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        const DWORD cookie = Register(classId, factory);
+        registered.SetEvent();
+        m_end.Lock();
+        ::CoRevokeClassObject(cookie);
+        ::CoUninitialize();
+    });
+    registered.Lock();
 }
 
 RegisteredFilter::~RegisteredFilter()
 {
+    m_end.SetEvent();
     ::CoRevokeClassObject(m_cookie);
 }
 

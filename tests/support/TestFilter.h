@@ -1,11 +1,12 @@
 // A configurable DirectShow filter, which also stands in for the outside filters that this machine lacks.
 #pragma once
 
-#include <afx.h>
+#include <afxmt.h>
 #include <platform/dshow/MediaType.h>
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test
@@ -58,6 +59,8 @@ public:
 
 private:
     DWORD m_cookie = 0;
+    CEvent m_end;
+    std::jthread m_otherApartment;
 };
 
 // The names of the filters from the source to this one, as "A > B > C".

@@ -1,0 +1,271 @@
+// Building the graph that decodes a file into the wave dump.
+#include "MediaFile.h"
+
+#include "GraphTools.h"
+#include "Media.h"
+#include "MediaTrace.h"
+#include "WaveDump.h"
+
+#include <platform/dshow/Lookups.h>
+#include <quillex/foundation/Paths.h>
+
+namespace
+{
+
+constexpr CLSID kNullRenderer{0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
+constexpr DWORD kNeededSeeking = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanGetDuration;
+constexpr const char* kGraphDumpFile = "C:\\filter.txt";
+
+struct BuildFailure
+{
+    int line;
+};
+
+void Require(bool holds, std::source_location where = std::source_location::current())
+{
+    if (!holds)
+        throw BuildFailure{static_cast<int>(where.line())};
+}
+
+template <class Interface>
+HRESULT Create(CComPtr<Interface>& object, const CLSID& classId)
+{
+    return object.CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER);
+}
+
+} // namespace
+
+// One attempt at a graph. The sound is either rendered with the wave dump already in the graph, or rendered as the
+// graph sees fit, after which the dump takes the audio renderer's place.
+class CMediaFile::Builder
+{
+public:
+    Builder(CMediaFile& file, const char* name)
+        : m_file(file), m_name(name), m_wideName(m_name.Wide()), m_isMp3(GetFileExtension(name, true) == "mp3")
+    {}
+
+    bool Build()
+    {
+        m_trace.Point();
+        m_trace.Text(m_name);
+        m_file.ReleaseGraph();
+        m_file.m_bClosing = false;
+        return AfxCallGuarded(false, [&] {
+            try
+            {
+                return RunSteps();
+            }
+            catch (const BuildFailure& failure)
+            {
+                m_trace.Number(failure.line);
+                return false;
+            }
+        });
+    }
+
+    // Nothing else could render the MP3 file, and the source filter was left out.
+    bool WantsMp3Source() const { return m_wantsMp3Source; }
+
+private:
+    bool RunSteps()
+    {
+        CreateGraph();
+        CreateDump();
+        m_trace.Point();
+        if (!(m_isMp3 && c_bUseZO3Rizura && RenderThroughMp3Source()) && !RenderThroughGraph())
+            return false;
+        m_trace.Point();
+        if (!m_dumpAdded)
+            ReplaceAudioRenderer();
+        Require(Create(m_file.m_pNullRenderer, kNullRenderer) == S_OK);
+        Require(qx::PeerOf(DumpInput()));
+        m_trace.Point();
+        if (m_file.m_pExtraFilter)
+            InsertExtraFilter(m_file.m_pExtraFilter);
+        m_file.SetFormat(m_file.m_pWaveDump->GetFormat());
+        Require(m_file.GetSamplesPerSec() > 0);
+        m_trace.Point();
+        PrepareForDecoding();
+        m_trace.Point();
+        return true;
+    }
+
+    IGraphBuilder& Graph() const { return *m_file.m_pGraph; }
+    IPin* DumpInput() const { return GetInPin(m_dump, 0); }
+
+    void CreateGraph()
+    {
+        HRESULT result = Create(m_file.m_pGraph, CLSID_FilterGraph);
+        if (result == CO_E_NOTINITIALIZED)
+        {
+            ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            result = Create(m_file.m_pGraph, CLSID_FilterGraph);
+        }
+        Require(result == S_OK);
+    }
+
+    void CreateDump()
+    {
+        HRESULT result = S_OK;
+        CComPtr<CWaveDump> dump = static_cast<CWaveDump*>(CWaveDump::CreateInstance(nullptr, &result));
+        Require(SUCCEEDED(result) && SUCCEEDED(dump.QueryInterface(&m_dump)));
+        dump->m_pUserValue = &m_file;
+        dump->m_pSampleCallback = DumpSampleReceived;
+        dump->m_pFlushCallback = DumpFlushed;
+        m_file.m_pWaveDump = dump.Detach();
+    }
+
+    void AddDump()
+    {
+        Require(SUCCEEDED(Graph().AddFilter(m_dump, L"Wave Dump")));
+        m_dumpAdded = true;
+    }
+
+    bool RenderThroughMp3Source()
+    {
+        CComPtr<IBaseFilter>& source = m_file.m_pMp3Source;
+        if (IsMediaSwitchOn("DontUseTallowinMP3") || m_file.m_bDecoderOverride ||
+            FAILED(Create(source, kMp3Source.classId)))
+        {
+            c_bUseZO3Rizura = false;
+            return false;
+        }
+        const CComQIPtr<IFileSourceFilter> loader(source);
+        if (!loader)
+            return false;
+
+        Graph().AddFilter(source, kMp3Source.name);
+        if (SUCCEEDED(loader->Load(m_wideName.c_str(), nullptr)))
+        {
+            IPin* const output = GetOutPin(source, 0);
+            if (!output)
+                return false;
+            AddDump();
+            if (SUCCEEDED(Graph().Render(output)))
+                return true;
+            Graph().RemoveFilter(m_dump);
+            m_dumpAdded = false;
+        }
+        Graph().RemoveFilter(source);
+        m_mp3SourceFailed = true;
+        return false;
+    }
+
+    bool RenderThroughGraph()
+    {
+        if (m_isMp3 && c_bForceMP3Scheme)
+            AddMp3Scheme();
+        if (m_file.m_bInsertFFDShow || m_file.m_bDecoderOverride)
+            m_file.InsertFFDShowToGraph();
+        Graph().RenderFile(m_wideName.c_str(), nullptr);
+        m_trace.Point();
+
+        if (!AudioRenderer())
+            return !m_file.m_bRequireAudioRenderer && (m_dumpAdded || !m_isMp3 || RenderThroughMp3Scheme());
+        if (!m_file.m_bKeepVideo)
+            m_file.RemoveAllVideoFilters();
+        return true;
+    }
+
+    bool RenderThroughMp3Scheme()
+    {
+        c_bForceMP3Scheme = true;
+        AddMp3Scheme();
+        const bool rendered = SUCCEEDED(Graph().RenderFile(m_wideName.c_str(), nullptr));
+        m_wantsMp3Source = !rendered && !c_bUseZO3Rizura && !m_mp3SourceFailed;
+        return !m_wantsMp3Source;
+    }
+
+    void AddMp3Scheme()
+    {
+        CMedia::AddFilterByClsid(kMp3Decoder.name, kMp3Decoder.classId, &m_file.m_pMp3Decoder, &Graph());
+        if (!m_file.m_pMp3Decoder)
+            return;
+        CMedia::AddFilterByClsid(kMpegSplitter.name, kMpegSplitter.classId, &m_file.m_pMpegSplitter, &Graph());
+        AddDump();
+    }
+
+    CComPtr<IBaseFilter> AudioRenderer() const
+    {
+        CComPtr<IBaseFilter> renderer;
+        FindAudioRenderer(&Graph(), &renderer);
+        return renderer;
+    }
+
+    void ReplaceAudioRenderer()
+    {
+        const CComPtr<IBaseFilter> renderer = AudioRenderer();
+        if (!renderer)
+            return;
+        AddDump();
+        const CComPtr<IPin> upstream = qx::PeerOf(GetInPin(renderer, 0));
+        DisconnectPin(Graph(), upstream);
+        if (FAILED(Graph().Connect(upstream, DumpInput())))
+            c_bForceMP3Scheme = true;
+        Graph().RemoveFilter(renderer);
+    }
+
+    void InsertExtraFilter(IBaseFilter* filter)
+    {
+        const CComPtr<IPin> upstream = qx::PeerOf(DumpInput());
+        Require(SUCCEEDED(Graph().AddFilter(filter, L"Extra Filter")));
+        DisconnectPin(Graph(), upstream);
+        Require(ConnectDirect(upstream, GetInPin(filter, 0)));
+        Require(ConnectDirect(GetOutPin(filter, 0), DumpInput()));
+    }
+
+    bool ConnectDirect(IPin* output, IPin* input)
+    {
+        return output && input && SUCCEEDED(Graph().ConnectDirect(output, input, nullptr));
+    }
+
+    void PrepareForDecoding()
+    {
+        const CComQIPtr<IMediaControl> control(&Graph());
+        const CComQIPtr<IMediaSeeking> seeking(&Graph());
+        const CComQIPtr<IMediaEvent> events(&Graph());
+        const CComQIPtr<IMediaFilter> filter(&Graph());
+        Require(control && seeking && events && filter);
+        if (m_trace.IsOn())
+            DumpGraphToFile(&Graph(), kGraphDumpFile);
+
+        seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME);
+        DWORD capabilities = 0;
+        seeking->GetCapabilities(&capabilities);
+        Require((capabilities & kNeededSeeking) == kNeededSeeking);
+        // Without a clock the graph decodes as fast as the reader takes the sound.
+        filter->SetSyncSource(nullptr);
+        SeekTo(*seeking, 0);
+
+        m_file.m_pMediaControl = control;
+        m_file.m_pMediaSeeking = seeking;
+        m_file.m_pMediaEvent = events;
+        m_file.m_bWaveDumpConnected = true;
+        m_file.GetLength();
+    }
+
+    CMediaFile& m_file;
+    const MediaTrace m_trace{kMediaFileTraceName};
+    const CString m_name;
+    const std::wstring m_wideName;
+    const bool m_isMp3;
+    CComPtr<IBaseFilter> m_dump;
+    bool m_dumpAdded = false;
+    bool m_mp3SourceFailed = false;
+    bool m_wantsMp3Source = false;
+};
+
+bool CMediaFile::RenderFileAndInsertSampleGrabber(const char* name)
+{
+    if (!PathExists(name))
+        return false;
+    if (Builder first(*this, name); first.Build())
+        return true;
+    else if (!first.WantsMp3Source())
+        return false;
+
+    c_bUseZO3Rizura = true;
+    const bool built = Builder(*this, name).Build();
+    c_bUseZO3Rizura = false;
+    return built;
+}

@@ -1,0 +1,262 @@
+// The way of the decoded frames from the graph's thread through the ring buffer to the reader.
+#include "MediaFile.h"
+
+#include "GraphTools.h"
+#include "WaveDump.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+constexpr int kSmallestBuffer = 65536;
+constexpr int kStepsPerBuffer = 4;
+constexpr DWORD kReadPause = 10;
+constexpr int kMostReadPauses = 100;
+// A decoder needs a run-up before its output is right.
+constexpr double kSeekLeadSeconds = 0.25;
+
+// A step is released once this much lies behind the reader, so that a short seek back stays in the buffer.
+constexpr __int64 ReleaseThreshold(__int64 step)
+{
+    return step * 3 / 2;
+}
+
+// Rounded up, so that sources which truncate a time and sources which round it start at the same frame.
+REFERENCE_TIME StartTimeOf(__int64 frame, int rate)
+{
+    return (frame * UNITS + rate - 1) / rate;
+}
+
+// Filters differ in the unit of their media times; only frames are of use here.
+std::optional<__int64> FirstFrameOf(IMediaSample* sample, int frames)
+{
+    LONGLONG start = 0;
+    LONGLONG stop = 0;
+    if (sample && SUCCEEDED(sample->GetMediaTime(&start, &stop)) && stop - start == frames)
+        return start;
+    return std::nullopt;
+}
+
+} // namespace
+
+void CMediaFile::DumpSampleReceived(void* data, int bytes, IMediaSample* sample, void* user)
+{
+    CMediaFile& file = *static_cast<CMediaFile*>(user);
+    const int frames = bytes / file.GetBlockAlign();
+    __int64 counted = 0;
+    {
+        const CAutoLock lock(&file.m_seekLock);
+        if (file.m_queuedSeek && !file.m_bRepositioning)
+        {
+            file.m_nSeekBase = *std::exchange(file.m_queuedSeek, std::nullopt);
+            file.m_nFramesSinceBase = 0;
+        }
+        counted = file.m_nSeekBase + file.m_nFramesSinceBase;
+        file.m_nFramesSinceBase += frames;
+    }
+    file.SampleReceived(data, bytes, sample, file.SampleToTime(FirstFrameOf(sample, frames).value_or(counted)));
+}
+
+void CMediaFile::DumpFlushed(void* user)
+{
+    static_cast<CMediaFile*>(user)->m_bRepositioning = false;
+}
+
+void CMediaFile::SampleReceived(void* data, int bytes, IMediaSample*, double seconds)
+{
+    const __int64 first = TimeToSample(seconds);
+    const int frames = bytes / GetBlockAlign();
+    int stored = 0;
+    for (DWORD pause = 1;; ++pause)
+    {
+        {
+            const qx::ScopedLock lock(m_bufferLock);
+            if (m_bClosing || m_bRepositioning)
+                return;
+            // Piece by piece, because a sample may be larger than the room that the reader ever makes.
+            stored +=
+                StoreWhatFits(static_cast<BYTE*>(data) + stored * GetBlockAlign(), first + stored, frames - stored);
+        }
+        if (stored >= frames)
+            return;
+        m_bufferChanged.Lock(pause);
+    }
+}
+
+int CMediaFile::StoreWhatFits(BYTE* data, __int64 first, int frames)
+{
+    if (first < m_nBufferStart || first > BufferEnd())
+        RestartBufferAt(first);
+    if (first + frames <= BufferEnd())
+        return frames;
+
+    const int offset = static_cast<int>(first - m_nBufferStart);
+    const int fitting = std::min(frames, m_pBuffer->GetBufSize() / GetBlockAlign() - offset);
+    m_pBuffer->SetCurPos(offset * GetBlockAlign());
+    m_pBuffer->Write(data, fitting * GetBlockAlign());
+    return fitting;
+}
+
+void CMediaFile::RestartBufferAt(__int64 frame)
+{
+    m_pBuffer->Clear();
+    m_nBufferStart = frame;
+}
+
+__int64 CMediaFile::BufferEnd() const
+{
+    return m_nBufferStart + m_pBuffer->GetDataInBuffer() / GetBlockAlign();
+}
+
+int CMediaFile::ReleaseStepFrames() const
+{
+    const int capacity = m_pBuffer->GetBufSize() / GetBlockAlign();
+    const int wanted = m_nReleaseStep / GetBlockAlign();
+    return wanted > 0 && ReleaseThreshold(wanted) < capacity ? wanted : capacity / kStepsPerBuffer;
+}
+
+int CMediaFile::TakeBuffered(BYTE* output, int frames)
+{
+    const qx::ScopedLock lock(m_bufferLock);
+    const __int64 position = m_nReadPosition;
+    if (position < m_nBufferStart)
+        return 0;
+
+    // The lead of a seek counts as read, or it could fill a small buffer before the target arrives.
+    const int behind = static_cast<int>(std::min(position, BufferEnd()) - m_nBufferStart);
+    m_pBuffer->SetCurPos(behind * GetBlockAlign());
+    const int taken = m_pBuffer->Read(output, frames * GetBlockAlign()) / GetBlockAlign();
+    m_nReadPosition = position + taken;
+
+    if (const int step = ReleaseStepFrames(); behind + taken > ReleaseThreshold(step))
+    {
+        m_pBuffer->ReleaseFromFront(step * GetBlockAlign());
+        m_nBufferStart += step;
+        m_bufferChanged.SetEvent();
+    }
+    return taken;
+}
+
+void CMediaFile::StartGraph()
+{
+    m_bStarted = SUCCEEDED(m_pMediaControl->Run());
+    m_bEndOfStream = false;
+}
+
+void CMediaFile::DrainEvents()
+{
+    LONG code = 0;
+    LONG_PTR param1 = 0;
+    LONG_PTR param2 = 0;
+    while (!m_bEndOfStream && m_pMediaEvent->GetEvent(&code, &param1, &param2, 0) == S_OK)
+    {
+        // The event may date from before a seek.
+        m_bEndOfStream = code == EC_COMPLETE && m_pWaveDump->IsAtEndOfStream();
+        m_pMediaEvent->FreeEventParams(code, param1, param2);
+    }
+}
+
+int CMediaFile::Read(void* buffer, int frames)
+{
+    frames = static_cast<int>(std::min<__int64>(frames, m_nLength - m_nReadPosition));
+    if (!m_bWaveDumpConnected || frames <= 0)
+        return 0;
+    auto* const output = static_cast<BYTE*>(buffer);
+    std::memset(output, 0, frames * GetBlockAlign());
+
+    int done = 0;
+    for (int pauses = 0; pauses < kMostReadPauses;)
+    {
+        // Noted first, so that one more pass takes what arrived just before the end.
+        const bool ended = m_bEndOfStream;
+        done += TakeBuffered(output + done * GetBlockAlign(), frames - done);
+        if (done == frames || ended)
+            break;
+        if (!m_bStarted)
+            StartGraph();
+        DrainEvents();
+        if (!m_bEndOfStream)
+        {
+            ::Sleep(kReadPause);
+            ++pauses;
+        }
+    }
+    return done;
+}
+
+__int64 CMediaFile::Seek(__int64 frames, int origin)
+{
+    if (!m_bWaveDumpConnected)
+        return m_nReadPosition;
+    const __int64 length = std::max<__int64>(m_nLength, 0);
+    frames = std::clamp(frames, -length, length);
+    if (origin == CFile::current)
+        frames += m_nReadPosition;
+    else if (origin == CFile::end)
+        frames = length - frames;
+    const __int64 target = std::clamp<__int64>(frames, 0, length);
+
+    {
+        const qx::ScopedLock lock(m_bufferLock);
+        m_nReadPosition = target;
+        if (m_nBufferStart <= target && target < BufferEnd())
+            return target;
+    }
+    Reposition(target);
+    return target;
+}
+
+void CMediaFile::Reposition(__int64 frame)
+{
+    const __int64 start = std::max<__int64>(frame - TimeToSample(kSeekLeadSeconds), 0);
+    std::optional<__int64> superseded;
+    {
+        const CAutoLock lock(&m_seekLock);
+        m_bRepositioning = true;
+        superseded = std::exchange(m_queuedSeek, start);
+    }
+    {
+        const qx::ScopedLock lock(m_bufferLock);
+        RestartBufferAt(0);
+    }
+    // The flush waits for the graph's thread, which must not wait for room in its turn.
+    m_bufferChanged.SetEvent();
+
+    const HRESULT result = SeekTo(*m_pMediaSeeking, StartTimeOf(start, GetSamplesPerSec()));
+    {
+        const CAutoLock lock(&m_seekLock);
+        // No flush has come when the graph is stopped, or has refused and goes on where it was.
+        if (m_bRepositioning.exchange(false) && FAILED(result))
+            m_queuedSeek = superseded;
+    }
+    StartGraph();
+}
+
+__int64 CMediaFile::GetPosition()
+{
+    return m_nReadPosition;
+}
+
+void CMediaFile::ResizeBuffers(int bufferSize, int releaseStep)
+{
+    auto buffer =
+        std::make_unique<CCyclicBuffer>(std::max(bufferSize > 0 ? bufferSize : c_nDefaultBufferSize, kSmallestBuffer));
+    {
+        const qx::ScopedLock lock(m_bufferLock);
+        m_pBuffer = std::move(buffer);
+        m_nReleaseStep = releaseStep != 0 ? releaseStep : c_nDefaultBufferSize / kStepsPerBuffer;
+        m_nBufferStart = 0;
+    }
+    if (m_bStarted)
+        Reposition(m_nReadPosition);
+}
+
+void CMediaFile::ResetStream()
+{
+    RestartBufferAt(0);
+    m_queuedSeek.reset();
+    m_nSeekBase = m_nFramesSinceBase = 0;
+    m_bStarted = m_bEndOfStream = false;
+}

@@ -1,0 +1,166 @@
+#include "MediaFileFixture.h"
+
+#include <platform/dshow/Lookups.h>
+#include <quillex/audio/GraphTools.h>
+#include <quillex/audio/WaveDump.h>
+
+#include <qedit.h>
+
+#include <random>
+
+using MediaFileStream = MediaFileFixture;
+
+TEST_F(MediaFileStream, ReadsEveryFrameOfAWavThroughASmallRing)
+{
+    file.ResizeBuffers(200'000, 40'000);
+    ASSERT_TRUE(file.Open(NumberedWav(441'000), CFile::modeRead));
+    ASSERT_EQ(file.GetLength(), 441'000);
+    std::string all;
+    while (file.GetPosition() < file.GetLength() && !HasFailure())
+        all += Read(4096);
+    EXPECT_TRUE(all == NumberedFrames(441'000));
+    EXPECT_EQ(file.Read(all.data(), 1), 0);
+}
+
+TEST_F(MediaFileStream, CopesWithAwkwardSizesAndAResizeMidStream)
+{
+    ASSERT_TRUE(file.Open(NumberedWav(441'000), CFile::modeRead));
+    for (const auto& [size, step] : {std::pair{100'000, 0}, {100'001, 30'003}, {1, -1}, {100'000, 66'667}})
+    {
+        file.ResizeBuffers(size, step);
+        const __int64 position = file.GetPosition();
+        EXPECT_EQ(ReadRun(80'000), position) << size << ' ' << step;
+    }
+}
+
+TEST_F(MediaFileStream, SeeksFromEveryOriginAndClampsTheTarget)
+{
+    int frame = 0;
+    EXPECT_EQ(file.GetLength(), -1);
+    EXPECT_EQ(file.Seek(5, CFile::begin), 0);
+    EXPECT_EQ(file.Read(&frame, 1), 0);
+
+    file.ResizeBuffers(200'000, 40'000);
+    ASSERT_TRUE(file.Open(NumberedWav(441'000), CFile::modeRead));
+    const struct
+    {
+        __int64 frames;
+        int origin;
+        int target;
+    } cases[] = {{300'000, CFile::begin, 300'000},
+                 {-5000, CFile::current, 299'096},
+                 {44'100, CFile::begin, 44'100},
+                 {5000, CFile::end, 436'000},
+                 {-1, CFile::begin, 0},
+                 {100, CFile::begin, 100},
+                 {123'457, CFile::begin, 123'457},
+                 {500'000, CFile::end, 0}};
+    for (const auto& [frames, origin, target] : cases)
+    {
+        EXPECT_EQ(file.Seek(frames, origin), target);
+        EXPECT_EQ(ReadRun(), target);
+    }
+    EXPECT_EQ(file.Seek(LLONG_MAX, CFile::current), 441'000);
+
+    file.Seek(200'000, CFile::begin);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(file.GetLength(), 441'000);
+    EXPECT_EQ(file.Read(&frame, 1), 0);
+    ASSERT_TRUE(file.Open(NumberedWav(10'000, "b.wav", 7), CFile::modeRead));
+    EXPECT_EQ(ReadRun(), 7) << "nothing of the first file's seeks may be left";
+}
+
+TEST_F(MediaFileStream, SurvivesAnyOrderOfCallsWhileDataFlows)
+{
+    const CString path = NumberedWav(300'000);
+    std::mt19937 random(testing::UnitTest::GetInstance()->random_seed());
+    for (int round = 0; round < 4; ++round)
+    {
+        file.ResizeBuffers(round % 2 ? 70'000 : 0, 0);
+        ASSERT_TRUE(file.Open(path, CFile::modeRead));
+        for (int call = 0; call < 20; ++call)
+        {
+            const __int64 target = file.Seek(random() % 295'000, CFile::begin);
+            ::Sleep(random() % 3 * 10);
+            if (random() % 2)
+            {
+                ASSERT_EQ(ReadRun(), target);
+            }
+        }
+    }
+}
+
+TEST_F(MediaFileStream, DecodesAndSeeksAnMp3)
+{
+    const CString path = TwoToneMp3();
+    file.ResizeBuffers(200'000, 0);
+    ASSERT_TRUE(file.Open(path, CFile::modeRead));
+    EXPECT_FALSE(CMediaFile::c_bUseZO3Rizura);
+    EXPECT_FALSE(CMediaFile::c_bForceMP3Scheme);
+    EXPECT_EQ(file.GetSamplesPerSec(), 44'100);
+    EXPECT_EQ(file.GetChannels(), 2);
+    EXPECT_EQ(file.GetFormat().wBitsPerSample, 16);
+    EXPECT_NEAR(file.SampleToTime(file.GetLength()), 4.0, 0.1);
+    Read(5000);
+    EXPECT_NEAR(ReadPitch(), 440, 10);
+    for (const auto& [seconds, pitch] : {std::pair{3.5, 880}, {1.7, 440}, {2.1, 880}})
+    {
+        file.Seek(file.TimeToSample(seconds), CFile::begin);
+        EXPECT_NEAR(ReadPitch(), pitch, 10) << seconds;
+    }
+
+    CString withSlashes = path;
+    withSlashes.Replace('\\', '/');
+    EXPECT_NEAR(CMediaFile::GetPlayingTime(withSlashes, false), 4.0, 0.1);
+    EXPECT_EQ(CMediaFile::GetPlayingTime(folder / "missing.mp3", true), 0.0);
+}
+
+TEST_F(MediaFileStream, PlacesSamplesByMediaTimesThatCountFrames)
+{
+    const test::RegisteredFilter source(
+        kMp3Source.classId,
+        {.input = false, .data = NumberedFrames(200'000), .seekGranularity = 7000, .frameMediaTimes = true});
+    ASSERT_TRUE(file.Open(NumberedWav(1, "a.mp3"), CFile::modeRead));
+    file.Seek(150'000, CFile::begin);
+    EXPECT_EQ(ReadRun(), 150'000);
+}
+
+TEST_F(MediaFileStream, GivesWhatItHasWhenTheDecoderStalls)
+{
+    CEvent resume(FALSE, TRUE);
+    int samples = 0;
+    const auto stallAfterOne = test::MakeFilter({.process = [&](BYTE*, int) {
+        if (++samples > 1)
+            resume.Lock();
+    }});
+    const test::RegisteredFilter source(kMp3Source.classId, {.input = false, .data = NumberedFrames(5000)});
+    file.InsertAdditionalFilter(stallAfterOne);
+    ASSERT_TRUE(file.Open(NumberedWav(1, "a.mp3"), CFile::modeRead));
+    EXPECT_EQ(ReadRun(900), 0);
+    std::vector<int> frames(400, -1);
+    EXPECT_EQ(file.Read(frames.data(), 400), 100);
+    EXPECT_EQ(frames[99], 999);
+    EXPECT_EQ(frames[100], 0);
+    resume.SetEvent();
+    EXPECT_EQ(ReadRun(4000), 1000);
+    file.Close();
+}
+
+TEST_F(MediaFileStream, TakesSamplesFromASampleGrabber)
+{
+    file.RegisterCallback();
+    constexpr CLSID kSampleGrabber{0xC1F400A0, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
+    CComPtr<IBaseFilter> grabber;
+    ASSERT_EQ(grabber.CoCreateInstance(kSampleGrabber), S_OK);
+    const test::RegisteredFilter source(kMp3Source.classId, {.input = false, .data = NumberedFrames(1000)});
+    file.InsertAdditionalFilter(grabber);
+    ASSERT_TRUE(file.Open(NumberedWav(1, "a.mp3"), CFile::modeRead));
+    // Without its dump, the file can get the sound only from the grabber.
+    CComPtr<IBaseFilter> dump;
+    FindAudioRenderer(file.m_pGraph, &dump);
+    static_cast<CWaveDump*>(CComQIPtr<IFileSinkFilter>(dump).p)->m_pSampleCallback = nullptr;
+
+    grabber.QueryInterface(&file.m_pSampleGrabber);
+    file.RegisterCallback();
+    EXPECT_EQ(ReadRun(1000), 0);
+}
