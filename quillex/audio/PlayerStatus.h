@@ -1,0 +1,9 @@
+#pragma once
+
+// What the players' GetStatus answers.
+enum PlayerStatus : int
+{
+    kPlayerStopped,
+    kPlayerPlaying,
+    kPlayerPaused
+};
