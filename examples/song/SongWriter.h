@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace demo
 {
@@ -48,5 +49,9 @@ constexpr int kSecondsPerPage = kLeadInSeconds + kLinesPerPage * kSecondsPerLine
 
 // A .cdg file of that length: pages of lyrics that are highlighted as they are sung and then scrolled away.
 std::string MakeLyricSong(int seconds);
+
+// The tune that goes with it, as 16-bit mono.
+constexpr int kMelodyRate = 44'100;
+std::vector<short> MakeMelody(int seconds);
 
 } // namespace demo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <quillex/quillex.h>
+
+#include <memory>
+#include <string>
+
+// A folder of this process's own, deleted at the end of the scope.
+class TempFolder
+{
+public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    ~TempFolder();
+
+    std::string operator/(const char* name) const;
+
+private:
+    std::string m_path;
+};
+
+// The two halves of a karaoke song, both open.
+class Song
+{
+public:
+    // Takes a .cdg, the .mp3 or .wav beside one, or a .bin image. Throws a std::runtime_error that says what is wrong.
+    explicit Song(const std::string& path);
+
+    CCDGRenderer graphics;
+    std::unique_ptr<CSoundFile> sound;
+};
+
+// Gives the path to open.
+std::string WriteDemoSong(const TempFolder& folder);
