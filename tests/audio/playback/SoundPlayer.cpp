@@ -1,0 +1,278 @@
+#include "Recorder.h"
+
+#include <platform/dshow/Lookups.h>
+#include <quillex/audio/GraphTools.h>
+#include <quillex/quillex.h>
+#include <support/Support.h>
+#include <support/TestFilter.h>
+
+#include <random>
+
+using namespace test;
+
+namespace
+{
+
+class GraphPlayer : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Half a second of 440 Hz, then 880 Hz.
+        folder.Run("ffmpeg -v error -f lavfi -i 'aevalsrc=0.5*sin(2*PI*t*if(lt(t\\,0.5)\\,440\\,880)):d=6' -ac 2 "
+                   "-ar 44100 long.wav && ffmpeg -v error -i long.wav -t 0.4 short.wav && lame --quiet short.wav "
+                   "short.MP3");
+        player.m_pCompletionUser = this;
+        player.m_pCompletionCallback = [](long event, long param1, long param2, void* user) {
+            EXPECT_TRUE(event == EC_COMPLETE && param1 == 0 && param2 == 0);
+            auto& self = *static_cast<GraphPlayer*>(user);
+            if (self.onCompletion)
+                self.onCompletion();
+            ++self.completions;
+        };
+    }
+
+    bool Load(const char* name) { return player.Load(folder / name); }
+
+    bool Becomes(int status)
+    {
+        return WaitUntil([&] { return player.GetStatus() == status; });
+    }
+
+    bool Has(const char* name)
+    {
+        CComPtr<IBaseFilter> filter;
+        filter.Attach(CMedia::FindFilterInGraph(name, player.m_graph.m_pGraph));
+        return filter;
+    }
+
+    std::string Chain()
+    {
+        CComPtr<IBaseFilter> renderer;
+        FindAudioRenderer(player.m_graph.m_pGraph, &renderer);
+        return renderer ? ChainTo(renderer).GetString() : "";
+    }
+
+    CMedia com;
+    qx::ScopedValue<bool> useSource{CSoundPlayer::c_bUseZO3Rizura, true};
+    TempFolder folder;
+    std::function<void()> onCompletion;
+    std::atomic<int> completions = 0;
+    CSoundPlayer player;
+};
+
+TEST_F(GraphPlayer, PlaysARangeOnceOrUntilStopped)
+{
+    ASSERT_TRUE(Load("long.wav"));
+    EXPECT_NEAR(player.GetLength(), 6.0, 0.01);
+    Recorder recorder;
+    const DWORD started = ::GetTickCount();
+    ASSERT_TRUE(player.PlayRange(1.0, 1.5, true));
+    ASSERT_TRUE(WaitUntil([&] { return completions >= 3; }));
+    EXPECT_GE(::GetTickCount() - started, 1200u);
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_TRUE(player.Stop());
+    EXPECT_EQ(player.GetStatus(), kPlayerStopped);
+    const Samples sound = recorder.Sound();
+    EXPECT_NEAR(MeasureFrequency(sound), 880, 30);
+    EXPECT_NEAR(sound.size() / 2.0 / kCdRate, 0.5 * completions, 0.6);
+
+    ASSERT_TRUE(player.PlayRange(5.5, -1, false));
+    const int before = completions;
+    EXPECT_TRUE(Becomes(kPlayerStopped));
+    EXPECT_EQ(completions, before + 1);
+}
+
+TEST_F(GraphPlayer, TheCallbackMayStartTheNextFile)
+{
+    const CComPtr<IBaseFilter> extra = MakeFilter();
+    player.InsertExtraFilter(extra);
+    onCompletion = [&] {
+        if (completions == 0)
+        {
+            EXPECT_TRUE(Load("long.wav") && player.PlayRange(-5, 1.0, false));
+        }
+    };
+    ASSERT_TRUE(Load("short.wav") && player.Play(true));
+    ASSERT_TRUE(WaitUntil([&] { return completions == 1; }));
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_NEAR(player.GetLength(), 6.0, 0.01);
+    EXPECT_TRUE(Becomes(kPlayerStopped));
+    EXPECT_EQ(completions, 2);
+}
+
+TEST_F(GraphPlayer, WithoutSoundALoopEndsAfterOneCallback)
+{
+    EXPECT_EQ(player.Seek(1.0), E_FAIL);
+    EXPECT_FALSE(player.Play(true) || player.Pause() || player.Stop());
+    player.FadeIn(0);
+    EXPECT_EQ(player.RemoveExtraFilter(), S_OK);
+
+    WriteBytes(folder / "damaged.wav", std::string(5000, 'x'));
+    EXPECT_FALSE(Load("missing.wav"));
+    EXPECT_FALSE(Load("damaged.wav"));
+    player.Play(true);
+    EXPECT_TRUE(WaitUntil([&] { return completions > 0; }));
+    EXPECT_FALSE(WaitUntil([&] { return completions > 1; }, 200));
+    EXPECT_EQ(player.GetStatus(), kPlayerStopped);
+}
+
+TEST_F(GraphPlayer, FadesOutToAPauseAndInFromThere)
+{
+    player.SetVolume(0.5);
+    ASSERT_TRUE(Load("long.wav"));
+    const double volume = player.m_graph.GetVolume();
+    EXPECT_NEAR(volume, 0.933, 0.001);
+    Recorder recorder;
+    ASSERT_TRUE(player.Play(false));
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPosition() > 0.3; }));
+    player.FadeOut(1.0);
+    EXPECT_EQ(player.GetStatus(), kPlayerPaused);
+    EXPECT_EQ(player.m_graph.GetVolume(), volume);
+    const Samples sound = recorder.Sound();
+    std::vector<double> levels;
+    for (size_t at = 0; at + 4000 <= sound.size(); at += 4000)
+        levels.push_back(MeasureLevel(std::span(sound).subspan(at, 4000)));
+    ASSERT_GT(levels.size(), 10u);
+    EXPECT_LT(*std::min_element(levels.end() - 8, levels.end()), 0.6 * levels[1]);
+
+    ASSERT_TRUE(player.SetPosition(88'200));
+    EXPECT_NEAR(player.GetPosition(), 2.0, 0.01);
+    player.FadeInNoWait(0.5);
+    EXPECT_TRUE(Becomes(kPlayerPlaying));
+    EXPECT_GE(player.GetPosition(), 2.0);
+    EXPECT_TRUE(WaitUntil([&] { return player.m_graph.GetVolume() == volume; }));
+
+    player.FadeOut(0);
+    player.FadeIn(0);
+    EXPECT_LT(player.GetPosition(), 1.5) << "the blocking fade starts over";
+    EXPECT_EQ(player.m_graph.GetVolume(), volume);
+}
+
+TEST_F(GraphPlayer, ANewFadeOrTheDestructorEndsARunningFade)
+{
+    CSoundPlayer fading;
+    ASSERT_TRUE(fading.Load(folder / "long.wav") && fading.Play(true));
+    fading.FadeOutNoWait(0.6);
+    fading.FadeInNoWait(0.1);
+    EXPECT_FALSE(WaitUntil([&] { return fading.IsPaused(); }, 900));
+    EXPECT_EQ(fading.m_graph.GetVolume(), 1.0);
+    fading.FadeOutNoWait(3600);
+    fading.FadeOutNoWait(3600);
+}
+
+TEST_F(GraphPlayer, KeepsOneExtraFilterInFrontOfTheRenderer)
+{
+    std::atomic<int> firstBytes = 0, secondBytes = 0;
+    const auto first = MakeFilter({.process = [&](BYTE*, int bytes) { firstBytes += bytes; }});
+    const auto second = MakeFilter({.process = [&](BYTE*, int bytes) { secondBytes += bytes; }});
+    ASSERT_TRUE(Load("short.wav"));
+    const std::string plain = Chain();
+    for (IBaseFilter* filter : {first, first, second})
+        EXPECT_EQ(player.InsertExtraFilter(filter), S_OK);
+    const std::string extended = Chain();
+    EXPECT_EQ(extended, std::string(plain).insert(plain.rfind(" > "), " > Extra filter"));
+    EXPECT_EQ(qx::InfoOf(first)->pGraph, nullptr);
+
+    ASSERT_TRUE(Load("short.wav") && player.Play(false));
+    EXPECT_TRUE(Becomes(kPlayerStopped));
+    EXPECT_EQ(firstBytes, 0);
+    EXPECT_GT(secondBytes, 0);
+    player.Stop();
+    EXPECT_EQ(player.RemoveExtraFilter(), S_OK);
+    EXPECT_EQ(Chain(), plain);
+
+    player.Unload();
+    player.InsertExtraFilter(MakeFilter({.inputSubtype = MEDIASUBTYPE_RGB24}));
+    EXPECT_FALSE(Load("short.wav"));
+}
+
+TEST_F(GraphPlayer, TriesTheMp3SourceUntilItFails)
+{
+    player.m_bPreloadDecoder = true;
+    const struct
+    {
+        FilterOptions source;
+        bool plays, stays, preloads;
+    } cases[] = {{{.input = false}, true, true, false},
+                 {{.input = false, .loadResult = E_FAIL}, false, false, true},
+                 {{.input = false, .connectsOutput = false}, false, false, false}};
+    for (const auto& [options, plays, stays, preloads] : cases)
+    {
+        CSoundPlayer::c_bUseZO3Rizura = true;
+        const RegisteredFilter source(kMp3Source.classId, options);
+        ASSERT_TRUE(Load("short.MP3") && (!plays || Load("short.MP3")));
+        EXPECT_EQ(Chain().starts_with("ZO3Rizura"), plays);
+        EXPECT_EQ(Has("ZO3Rizura"), stays);
+        EXPECT_EQ(Has("MP3 Decoder") && Has("MPEG Splitter"), preloads);
+        ASSERT_TRUE(Load("short.MP3"));
+        EXPECT_EQ(source.created, plays ? 3 : 1);
+        player.Unload();
+    }
+}
+
+TEST_F(GraphPlayer, PlaysAnMp3WithAndWithoutThePreloadedDecoder)
+{
+    for (const bool preload : {false, true})
+    {
+        player.m_bPreloadDecoder = preload;
+        Recorder recorder;
+        ASSERT_TRUE(Load("short.MP3") && player.Play(false));
+        EXPECT_FALSE(CSoundPlayer::c_bUseZO3Rizura);
+        EXPECT_TRUE(Becomes(kPlayerStopped));
+        const Samples sound = recorder.Sound();
+        ASSERT_GT(sound.size(), 20'000u);
+        EXPECT_NEAR(MeasureFrequency(std::span(sound).subspan(8000, 12'000)), 440, 20);
+    }
+}
+
+TEST_F(GraphPlayer, OffersFFDShowAndDropsTheVideo)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i color=s=32x32:d=0.4 -i short.wav -c:v rawvideo -pix_fmt bgr24 "
+               "-c:a pcm_s16le film.avi");
+    // Without OpenGL, Wine's own video renderer crashes as it connects.
+    const RegisteredFilter screen(CLSID_VideoRendererDefault, {.output = false, .inputSubtype = MEDIASUBTYPE_YV12});
+    const RegisteredFilter ffdshow(kFFDShowAudio.classId, {});
+    player.m_pLoadUser = this;
+    player.m_pLoadCallback = [](CSoundPlayer* loading, void* user) {
+        EXPECT_TRUE(user && qx::FiltersOf(loading->m_graph.m_pGraph).empty());
+        loading->m_graph.AddFilter(MakeFilter({.inputSubtype = MEDIASUBTYPE_MJPG}), false, "Host's");
+    };
+    ASSERT_TRUE(Load("film.avi"));
+    EXPECT_TRUE(Has("FFDSHow Audio Decoder") && Has("Host's"));
+    CComPtr<IBaseFilter> video;
+    FindVideoRenderer(player.m_graph.m_pGraph, &video);
+    EXPECT_GT(screen.created, 0);
+    EXPECT_FALSE(video || Chain().empty());
+
+    player.m_bInsertFFDShow = false;
+    ASSERT_TRUE(Load("short.wav"));
+    EXPECT_FALSE(Has("FFDSHow Audio Decoder"));
+}
+
+TEST_F(GraphPlayer, TakesCommandsInAnyOrder)
+{
+    const std::function<void()> commands[] = {[&] { Load("short.wav") && player.Play(true); },
+                                              [&] { player.PlayRange(0.1, 0.15, true); },
+                                              [&] { player.Play(false); },
+                                              [&] { player.Pause(); },
+                                              [&] { player.Stop(); },
+                                              [&] { player.Seek(0.3); },
+                                              [&] { player.FadeInNoWait(0.2); },
+                                              [&] { player.FadeOutNoWait(0.2); }};
+    // Static, so that a repeated run tries other orders.
+    static std::mt19937 random(1);
+    commands[0]();
+    for (int step = 0; step < 60; ++step)
+    {
+        commands[random() % std::size(commands)]();
+        ::Sleep(random() % 40);
+    }
+    player.KillFadeThread();
+    const int before = completions;
+    ASSERT_TRUE(player.PlayRange(0, 0.2, false));
+    EXPECT_TRUE(Becomes(kPlayerStopped));
+    EXPECT_GT(completions, before);
+}
+
+} // namespace
