@@ -11,8 +11,8 @@ set(CMAKE_INSTALL_MESSAGE NEVER)
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 
-# As in MFC, GetSafeHwnd and its kin may be called on a null pointer. Hosts get this option too.
-set(QUILLEX_HOST_OPTIONS -fno-delete-null-pointer-checks)
+# As in MFC, GetSafeHwnd and its kin may be called on a null pointer. Hosts get these options too.
+set(QUILLEX_HOST_OPTIONS -fno-delete-null-pointer-checks -Wno-nonnull)
 
 set(options -Wall -Wextra -Werror -Wno-missing-field-initializers ${QUILLEX_HOST_OPTIONS}
     -fno-strict-aliasing -fno-keep-inline-dllexport -fno-omit-frame-pointer -fpch-preprocess)
