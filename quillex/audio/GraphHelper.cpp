@@ -97,7 +97,7 @@ void CGraphHelper::Unload(bool removeFilters)
     if (m_pGraph)
     {
         if (m_pControl)
-            m_pControl->Stop();
+            StopGraph(m_pGraph, *m_pControl);
         ::Sleep(kSettleMilliseconds);
         m_pGraph->Abort();
         ::Sleep(kSettleMilliseconds);
@@ -136,14 +136,14 @@ HRESULT CGraphHelper::Stop()
     m_pControl->Pause();
     if (const CComQIPtr<IMediaSeeking> seeking{m_pGraph})
         SeekTo(*seeking, 0);
-    return m_pControl->StopWhenReady();
+    return StopGraph(m_pGraph, *m_pControl, true);
 }
 
 HRESULT CGraphHelper::ForceStop()
 {
     if (!m_pControl)
         return E_UNEXPECTED;
-    return m_state.exchange(State_Stopped) == State_Stopped ? S_OK : m_pControl->Stop();
+    return m_state.exchange(State_Stopped) == State_Stopped ? S_OK : StopGraph(m_pGraph, *m_pControl);
 }
 
 FILTER_STATE CGraphHelper::UpdateFilterState()

@@ -17,6 +17,19 @@ CComPtr<IBaseFilter> UpstreamOf(IBaseFilter* filter)
     return qx::OwnerOf(qx::PeerOf(GetInPin(filter, 0)));
 }
 
+// Null unless the graph plays nothing but sound from the MPEG splitter.
+CComPtr<IBaseFilter> SoundOnlyMpegSplitter(IFilterGraph* graph)
+{
+    if (CComPtr<IBaseFilter> video; FindVideoRenderer(graph, &video) == S_OK)
+        return nullptr;
+    for (const auto& filter : qx::FiltersOf(graph))
+    {
+        if (CLSID classId; SUCCEEDED(filter->GetClassID(&classId)) && classId == kMpegSplitter.classId)
+            return filter;
+    }
+    return nullptr;
+}
+
 void DescribePin(IPin* pin, CString& text)
 {
     const auto info = qx::InfoOf(pin);
@@ -34,6 +47,28 @@ void DescribePin(IPin* pin, CString& text)
 HRESULT SeekTo(IMediaSeeking& seeking, REFERENCE_TIME position)
 {
     return seeking.SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+
+HRESULT StopGraph(IFilterGraph* graph, IMediaControl& control, bool whenReady)
+{
+    const CComPtr<IBaseFilter> splitter = SoundOnlyMpegSplitter(graph);
+    if (!splitter)
+        return whenReady ? control.StopWhenReady() : control.Stop();
+
+    // Wine's MP3 decoder frees its state as it stops, even while the splitter still feeds it, and the graph would stop
+    // it before the splitter. The pause keeps the graph from waking the filters again on its way down.
+    if (OAFilterState state; FAILED(control.GetState(0, &state)) || state != State_Stopped)
+    {
+        control.Pause();
+        // A paused renderer holds the splitter's thread.
+        for (const auto& filter : qx::FiltersOf(graph))
+        {
+            if (qx::IsRenderer(filter))
+                filter->Stop();
+        }
+        splitter->Stop();
+    }
+    return control.Stop();
 }
 
 void DisconnectPin(IFilterGraph& graph, IPin* pin)

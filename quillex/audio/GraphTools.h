@@ -35,6 +35,8 @@ inline double ToSeconds(REFERENCE_TIME time)
 
 // Leaves the stop position as it is.
 HRESULT SeekTo(IMediaSeeking& seeking, REFERENCE_TIME position);
+// IMediaControl's Stop, or with whenReady its StopWhenReady, made safe for a graph that decodes MP3.
+HRESULT StopGraph(IFilterGraph* graph, IMediaControl& control, bool whenReady = false);
 // Breaks the pin's connection at both its ends.
 void DisconnectPin(IFilterGraph& graph, IPin* pin);
 // Removes the video renderer and the filters that feed only it. A graph without an audio renderer stays as it is.

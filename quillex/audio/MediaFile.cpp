@@ -83,7 +83,7 @@ void CMediaFile::ReleaseGraph()
     m_bClosing = true;
     m_bufferChanged.SetEvent();
     if (m_pMediaControl)
-        m_pMediaControl->Stop();
+        StopGraph(m_pGraph, *m_pMediaControl);
     m_pMediaControl.Release();
     m_pMediaSeeking.Release();
     m_pMediaEvent.Release();

@@ -29,6 +29,18 @@ REFERENCE_TIME StartTimeOf(__int64 frame, int rate)
     return (frame * UNITS + rate - 1) / rate;
 }
 
+// An MP3 splitter starts before the place of a seek, and gives those samples negative times.
+double SecondsEarly(IMediaSample* sample)
+{
+    // Wine's MP3 decoder passes times through an unsigned count of nanoseconds, in which negative ones wrap.
+    constexpr auto kWrap = static_cast<REFERENCE_TIME>(ULLONG_MAX / 100);
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+    if (!sample || FAILED(sample->GetTime(&start, &stop)))
+        return 0.0;
+    return std::max(-ToSeconds(start > kWrap / 2 ? start - kWrap : start), 0.0);
+}
+
 // Filters differ in the unit of their media times; only frames are of use here.
 std::optional<__int64> FirstFrameOf(IMediaSample* sample, int frames)
 {
@@ -45,6 +57,7 @@ void CMediaFile::DumpSampleReceived(void* data, int bytes, IMediaSample* sample,
 {
     CMediaFile& file = *static_cast<CMediaFile*>(user);
     const int frames = bytes / file.GetBlockAlign();
+    const __int64 early = file.TimeToSample(SecondsEarly(sample));
     __int64 counted = 0;
     {
         const CAutoLock lock(&file.m_seekLock);
@@ -53,6 +66,8 @@ void CMediaFile::DumpSampleReceived(void* data, int bytes, IMediaSample* sample,
             file.m_nSeekBase = *std::exchange(file.m_queuedSeek, std::nullopt);
             file.m_nFramesSinceBase = 0;
         }
+        if (early > 0 && file.m_nSeekBase > 0)
+            file.m_nFramesSinceBase = -early;
         counted = file.m_nSeekBase + file.m_nFramesSinceBase;
         file.m_nFramesSinceBase += frames;
     }

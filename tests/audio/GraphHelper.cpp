@@ -94,6 +94,22 @@ TEST_F(GraphHelper, PlaysItsRangeAndTellsTheWindow)
     EXPECT_EQ(helper.GetCurrentPosition(), 0.0);
 }
 
+TEST_F(GraphHelper, StopsAnMp3InEveryWayWhileItIsDecoded)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=20 -ac 2 -write_xing 0 tone.mp3");
+    ASSERT_EQ(helper.AddFileSource(folder / "tone.mp3", true), S_OK);
+    for (int round = 0; round < 9; ++round)
+    {
+        ASSERT_TRUE(SUCCEEDED(helper.Run(false)));
+        ASSERT_TRUE(test::WaitUntil([&] { return helper.GetCurrentPosition() > 0.02; }));
+        if (round % 3 == 0)
+            helper.Pause();
+        EXPECT_TRUE(SUCCEEDED(round % 2 ? helper.Stop() : helper.ForceStop()));
+        ASSERT_TRUE(test::WaitUntil([&] { return helper.UpdateFilterState() == State_Stopped; }));
+    }
+    helper.Run(false);
+}
+
 TEST_F(GraphHelper, PositionsOnlyTheSidesOfTheRangeThatAreSet)
 {
     ASSERT_EQ(RenderThreeSeconds(), S_OK);

@@ -95,7 +95,8 @@ TEST_F(MediaFileOpen, RendersOnceThroughTheForcedMp3Scheme)
     ASSERT_TRUE(Open(TwoToneMp3()));
     EXPECT_EQ(Chain(), "Reader > MPEG Splitter > MP3 Decoder > Wave Dump");
     EXPECT_EQ(qx::FiltersOf(file.m_pGraph).size(), 4u);
-    file.Seek(file.TimeToSample(3), CFile::begin);
+    // Just behind the change of tone, which is missed unless the splitter's early start is allowed for.
+    file.Seek(file.TimeToSample(2.08), CFile::begin);
     EXPECT_NEAR(ReadPitch(), 880, 10);
 }
 

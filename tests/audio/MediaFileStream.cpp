@@ -103,7 +103,8 @@ TEST_F(MediaFileStream, DecodesAndSeeksAnMp3)
     EXPECT_NEAR(file.SampleToTime(file.GetLength()), 4.0, 0.1);
     Read(5000);
     EXPECT_NEAR(ReadPitch(), 440, 10);
-    for (const auto& [seconds, pitch] : {std::pair{3.5, 880}, {1.7, 440}, {2.1, 880}})
+    // Now and then GStreamer's sound after a seek is ten MP3 frames older than its time stamps say.
+    for (const auto& [seconds, pitch] : {std::pair{3.5, 880}, {1.75, 440}, {0.2, 440}, {2.35, 880}})
     {
         file.Seek(file.TimeToSample(seconds), CFile::begin);
         EXPECT_NEAR(ReadPitch(), pitch, 10) << seconds;
