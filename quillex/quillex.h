@@ -35,6 +35,7 @@
 #include <quillex/foundation/Buffer.h>
 #include <quillex/foundation/ConsoleOutputReader.h>
 #include <quillex/foundation/FileSearch.h>
+#include <quillex/foundation/FileVersionInfo.h>
 #include <quillex/foundation/Locks.h>
 #include <quillex/foundation/ProgressDialog.h>
 #include <quillex/foundation/RegistryArchive.h>
@@ -66,3 +67,8 @@
 #include <quillex/windows/skin/SkinDialog.h>
 #include <quillex/windows/skin/SkinDialogItem.h>
 #include <quillex/windows/skin/SkinWithControlsDialog.h>
+#include <quillex/online/CDDB.h>
+#include <quillex/online/Download.h>
+#include <quillex/online/SelectCDDialog.h>
+#include <quillex/online/VersionChecker.h>
+#include <quillex/online/WebPage.h>

@@ -4,6 +4,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -174,6 +176,16 @@ CString GetModuleFolderPath()
     char path[MAX_PATH + 1] = "";
     ::GetModuleFileNameA(AfxGetInstanceHandle(), path, MAX_PATH);
     return ExtractFolderPath(path, true);
+}
+
+bool StaysInItsFolder(const CString& name)
+{
+    std::vector<CString> parts;
+    SplitPathComponents(name, parts, TRUE);
+    // Windows drops the dots and blanks at the end of a part, and a colon names a drive or a stream.
+    const auto leadsUp = [](CString part) { return part.Find("..") == 0 && part.TrimRight(". ").IsEmpty(); };
+    return !parts.empty() && name[0] != '\\' && name[0] != '/' && name.Find(':') < 0 &&
+           std::ranges::none_of(parts, leadsUp);
 }
 
 BOOL PathExists(const char* path)

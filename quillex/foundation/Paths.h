@@ -38,6 +38,9 @@ CString AddFileNameSuffix(const char* path, const char* suffix);
 CString GetTempFolderPath();
 CString GetModuleFolderPath();
 
+// For a name from outside: joined to a folder, it names something below that folder.
+bool StaysInItsFolder(const CString& name);
+
 BOOL PathExists(const char* path);
 // Also TRUE for an empty folder other than a drive's root, because the dot entries count.
 BOOL FolderHasAnyFile(const char* folder);

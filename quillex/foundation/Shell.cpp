@@ -10,6 +10,8 @@ namespace
 constexpr UINT_PTR kLastTimerId = 9999;
 constexpr int kShellPathSize = 2048;
 
+} // namespace
+
 CString SystemMessage(DWORD error)
 {
     qx::Unique<char*, ::LocalFree> text;
@@ -18,8 +20,6 @@ CString SystemMessage(DWORD error)
                      nullptr);
     return text.Get();
 }
-
-} // namespace
 
 int ShowErrorBox(const char* text, int style)
 {

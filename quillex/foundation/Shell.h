@@ -3,6 +3,9 @@
 
 #include <afxwin.h>
 
+// The system's text for an error code; empty when it has none.
+CString SystemMessage(DWORD error);
+
 // A style of -1 is MB_ICONERROR.
 int ShowErrorBox(const char* text, int style = -1);
 void ShowMessageBoxId(UINT stringId, UINT style = UINT(-1));

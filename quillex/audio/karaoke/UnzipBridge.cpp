@@ -168,16 +168,6 @@ UnzipFunction LoadUnzip(qx::UniqueModule& library)
     return IsCompatible(*version()) ? unzip : nullptr;
 }
 
-bool StaysInItsFolder(const CString& name)
-{
-    std::vector<CString> parts;
-    SplitPathComponents(name, parts, TRUE);
-    // Windows drops the dots and blanks at the end of a part, and a colon names a drive or a stream.
-    const auto leadsUp = [](CString part) { return part.Find("..") == 0 && part.TrimRight(". ").IsEmpty(); };
-    return !parts.empty() && name[0] != '\\' && name[0] != '/' && name.Find(':') < 0 &&
-           std::ranges::none_of(parts, leadsUp);
-}
-
 // Whatever the library could take for a wildcard, or spell in another code page, becomes "any one character".
 CString PatternFor(CString name)
 {

@@ -1,0 +1,52 @@
+// Reading from an address through WinINet.
+#pragma once
+
+#include <afx.h>
+
+#include <wininet.h>
+
+class AFX_API CInternetException : public CException
+{
+    DECLARE_DYNAMIC(CInternetException)
+public:
+    explicit CInternetException(DWORD error) : m_dwError(error) {}
+
+    DWORD m_dwError;
+
+protected:
+    CString Describe() const override;
+};
+
+// Can only be read. A failure throws a CInternetException.
+class AFX_API CInternetFile : public CStdioFile
+{
+    DECLARE_DYNAMIC(CInternetFile)
+public:
+    explicit CInternetFile(HINTERNET file) : m_file(file) {}
+
+    UINT Read(void* buffer, UINT count) override;
+    // What can be read at once.
+    ULONGLONG GetLength() const override;
+    void Close() override;
+
+private:
+    qx::Unique<HINTERNET, ::InternetCloseHandle> m_file;
+};
+
+class AFX_API CInternetSession : public CObject
+{
+    DECLARE_DYNAMIC(CInternetSession)
+public:
+    // Without an agent name it is the application's.
+    explicit CInternetSession(const char* agent = nullptr, DWORD_PTR context = 1,
+                              DWORD accessType = INTERNET_OPEN_TYPE_PRECONFIG, const char* proxy = nullptr,
+                              const char* proxyBypass = nullptr, DWORD flags = 0);
+
+    BOOL SetOption(DWORD option, DWORD value);
+    // The caller deletes the file, before the session. A failure throws a CInternetException.
+    CStdioFile* OpenURL(const char* url, DWORD_PTR context = 1, DWORD flags = INTERNET_FLAG_TRANSFER_ASCII);
+    void Close() { m_session.Reset(); }
+
+private:
+    qx::Unique<HINTERNET, ::InternetCloseHandle> m_session;
+};

@@ -1,0 +1,80 @@
+// Sending a record to a server.
+#include "Protocol.h"
+
+#include <curl/curl.h>
+
+using namespace cddb;
+
+namespace
+{
+
+constexpr long kTimeLimitSeconds = 5;
+constexpr long kVerifyHostName = 2;
+
+using Headers = qx::Unique<curl_slist*, curl_slist_free_all>;
+
+void AddHeader(Headers& headers, const char* name, CString value)
+{
+    value.Replace('\r', ' ');
+    value.Replace('\n', ' ');
+    // libcurl drops a header without a value, unless it is written with a semicolon.
+    const CString line = CString(value).Trim().IsEmpty() ? name + CString(';') : name + (": " + value);
+    curl_slist* const list = curl_slist_append(headers.Get(), line);
+    if (!list)
+        AfxThrowMemoryException();
+    headers.Release();
+    headers.Reset(list);
+}
+
+CURLcode Post(const CString& address, const Headers& headers, const CString& body, CCDDB& client)
+{
+    const qx::Unique<CURL*, curl_easy_cleanup> transfer(curl_easy_init());
+    CURL* const curl = transfer.Get();
+    if (!curl)
+        return CURLE_FAILED_INIT;
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, kVerifyHostName);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CCDDB::CurlWriteCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &client);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeLimitSeconds);
+    curl_easy_setopt(curl, CURLOPT_URL, address.GetString());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.GetString());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{body.GetLength()});
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
+    return curl_easy_perform(curl);
+}
+
+} // namespace
+
+size_t CCDDB::CurlWriteCallback(char* data, size_t size, size_t count, void* user)
+{
+    return AfxCallGuarded(size_t{0}, [&] { return static_cast<CCDDB*>(user)->WriteCallback(data, size, count); });
+}
+
+// Taking less than was offered ends the transfer.
+UINT CCDDB::WriteCallback(char* data, UINT size, UINT count)
+{
+    if (m_strSubmitReply.GetLength() > kLongestText)
+        return 0;
+    m_strSubmitReply.Append(data, count);
+    return size * count;
+}
+
+BOOL CCDDB::Submit(CCDDBSite& site, const CString& category, const CString& userEmail, CCDDBRecord& record,
+                   const CString& note, int submit)
+{
+    UpdateServer(site);
+    Headers headers;
+    AddHeader(headers, "Category", category);
+    AddHeader(headers, "Discid", Formatted("%08x", record.m_dwDiscID));
+    AddHeader(headers, "User-Email", userEmail);
+    AddHeader(headers, "Submit-Mode", submit ? "submit" : "test");
+    AddHeader(headers, "X-Cddbd-Note", note);
+
+    m_strSubmitReply.Empty();
+    // Without a host libcurl would take the path's first part for one.
+    return !site.m_strAddress.IsEmpty() &&
+           Post("http://" + HostAndPort(site) + site.m_strPath, headers, FormRecordText(record), *this) == CURLE_OK &&
+           ParseSubmitBody(m_strSubmitReply.GetBuffer());
+}
