@@ -1,0 +1,199 @@
+#include "Server.h"
+
+#include <afxinet.h>
+
+using namespace test;
+using Strings = std::vector<CString>;
+
+namespace
+{
+
+struct NamedClient : CCDDB
+{
+    CString GetUserNameA() override { return "u"; }
+    CString GetHostName() override { return "h"; }
+};
+
+struct Client : testing::Test
+{
+    Client()
+    {
+        trace.clear();
+        client.SetTimeout(kDeadline);
+        CCDDB::c_pWriteLogCallback = [](const char* text) { trace += text; };
+    }
+
+    ~Client() override { CCDDB::c_pWriteLogCallback = nullptr; }
+
+    // The site of a new server with these replies.
+    CCDDBSite& Serve(std::vector<Server::Reply> replies) { return site = server.emplace(std::move(replies)).Site(); }
+
+    static inline std::string trace;
+    const std::string hello = "&hello=u+h+ZidUDEZ+1.27&proto=5";
+    NamedClient client;
+    std::optional<Server> server;
+    CCDDBSite site;
+    CCDDB::Matches matches;
+    CCDDBRecord record;
+};
+
+TEST_F(Client, AQueryWaitsForAllPiecesOfItsAnswer)
+{
+    Serve({{kHeaders, "21", "1 close\r\nrock 14034b03 A/B / Song\r\nbroken\r\n", "jazz  0a0b0c0d  X/Y \r\nmisc 1 Title\r\n.", "\r\n",
+            Server::kStaySilent}});
+    ASSERT_TRUE(client.Query(site, kDiscId, DiscPositions(), matches, false));
+    EXPECT_EQ(server->Request(0), "GET /~cddb/cddb.cgi?cmd=cddb+query+14034b03+3+150+23440+42760+845" + hello + " HTTP/1.0\r\n\r\n");
+    Strings found;
+    for (const CCDDBQueryResult& match : matches)
+        found.push_back(match.m_strCategory + '|' + match.m_strArtist + '|' + match.m_strTitle);
+    EXPECT_EQ(found, (Strings{"rock|A/B|Song", "jazz|X|Y", "misc||Title"}));
+    EXPECT_EQ(matches[1].m_dwDiscID, 0x0A0B0C0Du);
+    EXPECT_EQ(client.GetLastCommandResponse(), "");
+    EXPECT_EQ(trace, "Response code: 211\nParse failed at 378\n");
+}
+
+TEST_F(Client, ASingleLineEndsAQuery)
+{
+    Serve({{kHeaders, "200 rock 14034b03 A", " / Song\r\n", Server::kStaySilent}, Ok("202 No match"), Ok("500 Error\r\n")});
+    ASSERT_TRUE(client.Query(site, kDiscId, DiscPositions(), matches, true));
+    EXPECT_EQ(server->Request(0), "GET /~cddb/cddb.cgi?cmd=cddb+query+14034b03" + hello + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(matches[0].m_strTitle, "Song");
+
+    EXPECT_FALSE(client.Query(site, kDiscId, DiscPositions(), matches, false));
+    EXPECT_EQ(client.GetLastCommandResponse(), "202 No match");
+    EXPECT_FALSE(client.Query(site, kDiscId, DiscPositions(), matches, false));
+    EXPECT_EQ(client.GetLastError(), 10043u);
+}
+
+TEST_F(Client, AQueryGoesOnThroughWinInetOnlyAfterASilence)
+{
+    Serve({{Server::kStaySilent}, Ok("200 rock 14034b03 A / Song\r\n")});
+    client.SetTimeout(1500);
+    EXPECT_TRUE(client.Query(site, kDiscId, DiscPositions(), matches, false));
+    EXPECT_TRUE(trace.starts_with("CDDB request: http://127.0.0.1:") && trace.ends_with("Parsed correctly\n")) << trace;
+
+    trace.clear();
+    site.m_nPort = ClosedPort();
+    EXPECT_FALSE(client.Query(site, kDiscId, DiscPositions(), matches, false));
+    EXPECT_EQ(client.GetLastError(), DWORD{WSAECONNREFUSED});
+    EXPECT_TRUE(trace.starts_with("Could not connect to the FreeDB HTTP server 127.0.0.1, GetLastError:10061, ")) << trace;
+    EXPECT_THROW(client.QueryHTTP(site, kDiscId, DiscPositions(), matches, false), CInternetException*);
+    Serve({{Server::kStaySilent}});
+    EXPECT_THROW(client.QueryHTTP(site, kDiscId, DiscPositions(), matches, false), CInternetException*);
+}
+
+TEST_F(Client, BothRoadsReadALongRecord)
+{
+    std::string lines = "DTITLE=Ar\r\nDTITLE=tist / Al / bum\r\nDYEAR=1999\r\nTTITLE2=C:\\\\new\\n\\x\r\nTTITLE0=One\r\n";
+    for (int i = 0; i < 700; ++i)
+        lines += "EXTD=" + std::string(100, 'x') + "\r\n";
+    const Server::Reply reply = Ok("210 rock\r\n" + DiscText(lines + "EXTT5=cut\r\nPLAYORDER=3,\r\nPLAYORDER=1\r\n.\r\n"));
+    Serve({reply, reply});
+    for (const bool ownSocket : {true, false})
+    {
+        record = {};
+        ASSERT_TRUE(ownSocket ? client.Read(site, 7, "a&b\r\n", record) : client.ReadHTTP(site, 7, "a&b\r\n", record));
+        EXPECT_TRUE(server->Request(!ownSocket).starts_with("GET /~cddb/cddb.cgi?cmd=cddb+read+a%26b%0D%0A+00000007" + hello));
+        EXPECT_EQ(std::tuple(record.m_dwDiscID, record.m_nDiscLength, record.m_nRevision, record.m_nYear), std::tuple(7u, 845, 7, 1999));
+        EXPECT_EQ((Strings{record.m_strArtist, record.m_strTitle, record.m_strClientComment}), (Strings{"Artist", "Al / bum", "comment"}));
+        EXPECT_EQ(Listed(record.m_saTrackTitles), (Strings{"One", "", "C:\\new\n\\x"}));
+        EXPECT_EQ(Listed(record.m_arrFrameOffsets), (std::vector{150, 23440, 42760}));
+        EXPECT_EQ(Listed(record.m_arrPlayOrder), (std::vector{3, 1}));
+        EXPECT_EQ(record.m_strExtendedData.GetLength(), 70'000);
+        EXPECT_EQ(record.m_saTrackExtendedData.GetSize(), 3);
+    }
+}
+
+TEST_F(Client, BothRoadsRefuseABadRecord)
+{
+    const std::pair<const char*, Server::Reply> cases[] = {
+        {"an error", Ok("401 No such entry\r\n.\r\n")},
+        {"cut off", Ok("210 rock\r\n" + DiscText())},
+        {"no title", Ok("210 rock\r\n" + DiscText(".\r\n"))},
+        {"a huge track", Ok("210 rock\r\n" + DiscText("DTITLE=a\r\nTTITLE256=a\r\n.\r\n"))},
+        {"a negative track", Ok("210 rock\r\n" + DiscText("DTITLE=a\r\nEXTT-1=a\r\n.\r\n"))},
+        {"no client version", Ok("210 rock\r\n" + DiscText("DTITLE=a\r\n# Submitted via: alone\r\n.\r\n"))},
+        {"endless", {kHeaders + "210 rock\r\n", Server::kGoOnForEver}}};
+    MessageBoxes boxes;
+    for (const auto& [fault, reply] : cases)
+    {
+        Serve({reply, reply});
+        EXPECT_FALSE(client.Read(site, kDiscId, "rock", record)) << fault;
+        EXPECT_EQ(client.GetLastError(), 10043u) << fault;
+        EXPECT_NE(client.GetLastCommandResponse(), "") << fault;
+        EXPECT_FALSE(client.ReadHTTP(site, kDiscId, "rock", record)) << fault;
+        EXPECT_EQ(client.GetLastError(), 10043u) << fault;
+    }
+    EXPECT_EQ(boxes.texts, Strings{"Cannot connect to FreeDB server."});
+}
+
+TEST_F(Client, SpeaksToAProxyAndReplacesRetiredHosts)
+{
+    const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[1], "old.invalid"), replacement(CCDDB::c_strReplacementHost, "new.invalid");
+    Serve({Ok("210 motd\r\nHello\r\nthere\r\n.\r\n"), Ok("202 none\r\n")});
+    client.SetProxyDetails("127.0.0.1", server->Port(), CString('u', 60), "p");
+    CString text;
+    ASSERT_TRUE(client.MessageOfTheDay(text, "www.old.invalid", "/cgi", 8880));
+    EXPECT_EQ(text, "Hello\r\nthere");
+    EXPECT_EQ(server->Request(0), "GET http://new.invalid:8880/cgi?cmd=motd" + hello + " HTTP/1.0\r\nProxy-Authorization: Basic " +
+                                      TempFolder().Run("printf %s:p " + std::string(60, 'u') + " | base64 -w0") +
+                                      "\r\nHost: new.invalid:8880\r\n\r\n");
+
+    client.SetProxyUser("");
+    site = {};
+    site.m_strAddress = "kept.invalid";
+    client.Query(site, kDiscId, DiscPositions(), matches, true);
+    EXPECT_EQ(server->Request(1), "GET http://kept.invalid/~cddb/cddb.cgi?cmd=cddb+query+14034b03+3+150+23440+42760+0" + hello +
+                                      " HTTP/1.0\r\nHost: kept.invalid\r\n\r\n");
+}
+
+TEST_F(Client, ListsCategoriesSitesAndStatus)
+{
+    Serve({Ok("210 ok\r\nrock\r\njazz\r\n.\r\n"),
+           Ok("210 ok\r\na cddbp 888 - N037.21 W121.55 No\r\nb  HTTP 8080 /cgi S037.21 E001.05  Some where\r\n"
+              "c http 80 /cgi N37.2 E001.05 No\r\nd http 80 /x\nEvil: N037.21 E001.05 No\r\n.\r\n"),
+           Ok("210 ok\r\nServer status:\r\n max proto: 6\r\n gets: yes\r\nDatabase entries by category:\r\n rock: 12\r\n junk\r\n"
+              "Pending File transmissions:\r\n site: 3\r\nDatabase entries: 99\r\nend\r\nmax users: 5\r\n.\r\n"),
+           Ok("210 ok\r\nServer status:\r\ngets: maybe\r\n.\r\n")});
+    CStringArray names;
+    ASSERT_TRUE(client.Categories(site, names));
+    EXPECT_EQ(Listed(names), (Strings{"rock", "jazz"}));
+
+    CCDDB::SiteList sites;
+    ASSERT_TRUE(client.Sites(sites, site));
+    ASSERT_EQ(sites.GetSize(), 1);
+    const CCDDBSite& b = sites[0];
+    EXPECT_EQ(std::tuple(b.m_nPort, b.m_bNorth, b.m_nLatitude, b.m_bEast, b.m_nLongitude), std::tuple(8080, FALSE, 2241, TRUE, 65));
+    EXPECT_EQ(b.m_strAddress + b.m_strPath + b.m_strDescription, "b/cgiSome where");
+
+    CCDDBStatus status;
+    ASSERT_TRUE(client.Status(site, status));
+    EXPECT_EQ(std::tuple(status.m_nMaxProto, status.m_bGets, status.m_nDatabaseEntries, status.m_nMaxUsers), std::tuple(6, TRUE, 99, 0));
+    EXPECT_EQ(Listed(status.m_arrCategoryEntries), std::vector{12});
+    EXPECT_EQ(Listed(status.m_saPendingSites), Strings{"site"});
+    EXPECT_FALSE(client.Status(site, status));
+    EXPECT_EQ(client.GetLastError(), 10043u);
+}
+
+TEST_F(Client, SubmitsARecord)
+{
+    Serve({Ok("200 OK"), Ok("500 No")});
+    site = server->Site(FALSE);
+    record = DiscRecord("Album", 0x0A0B0C0D, {150});
+    record.m_saTrackTitles[0] = CString('t', 245) + "\\" + CString('u', 54);
+    EXPECT_TRUE(client.Submit(site, "rock", "a@b\r\nEvil: 1", record, "", 0));
+    const std::string request = server->Request(0);
+    EXPECT_TRUE(request.starts_with("POST /~cddb/submit.cgi "));
+    EXPECT_NE(request.find("Category: rock\r\nDiscid: 0a0b0c0d\r\nUser-Email: a@b  Evil: 1\r\nSubmit-Mode: test\r\nX-Cddbd-Note:\r\n"),
+              request.npos);
+    EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4),
+              "# xmcd\r\n#\r\n# Track frame offsets:\r\n# 150\r\n#\r\n# Disc length: 845 seconds\r\n#\r\n#\r\n# Revision: 0\r\n"
+              "# Submitted via: client 1.0 \r\n#\r\nDISCID=0a0b0c0d\r\nDTITLE=Artist / Album\r\nDYEAR=\r\nDGENRE=\r\nTTITLE0=" +
+                  std::string(245, 't') + "\r\nTTITLE0=\\\\" + std::string(54, 'u') + "\r\nEXTD=\r\nPLAYORDER=");
+
+    EXPECT_FALSE(client.Submit(site, "rock", "a@b", record, "note", 1));
+    EXPECT_NE(server->Request(1).find("Submit-Mode: submit\r\nX-Cddbd-Note: note\r\n"), request.npos);
+    EXPECT_EQ(client.GetLastCommandResponse(), "500 No");
+}
+
+} // namespace

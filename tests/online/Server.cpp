@@ -1,0 +1,134 @@
+#include "Server.h"
+
+namespace test
+{
+
+namespace
+{
+
+// Long enough for a piece to arrive by itself.
+constexpr DWORD kBetweenPieces = 30;
+
+std::string ReceiveRequest(SOCKET client)
+{
+    std::string request;
+    for (char piece[4096];;)
+    {
+        const size_t headersEnd = request.find("\r\n\r\n"), length = request.find("Content-Length: ");
+        if (headersEnd != request.npos && request.size() >= headersEnd + 4 + (length == request.npos ? 0 : std::stoul(request.substr(length + 16))))
+            return request;
+        const int received = ::recv(client, piece, sizeof piece, 0);
+        if (received <= 0)
+            return request;
+        request.append(piece, received);
+    }
+}
+
+} // namespace
+
+Server::Server(std::vector<Reply> replies)
+{
+    WSADATA winsock;
+    ::WSAStartup(MAKEWORD(2, 2), &winsock);
+    for (const char* proxy : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        _putenv_s(proxy, "");
+
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{.sin_family = AF_INET};
+    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(::listen(m_listener, SOMAXCONN), 0);
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+    m_port = ::ntohs(address.sin_port);
+
+    m_thread = std::thread([this, replies] {
+        std::vector<std::jthread> answers;
+        for (const Reply& reply : replies)
+        {
+            const SOCKET client = ::accept(m_listener, nullptr, nullptr);
+            if (client != INVALID_SOCKET)
+                answers.emplace_back([this, client, &reply] { Answer(client, reply); });
+        }
+    });
+}
+
+Server::~Server()
+{
+    m_stopping = true;
+    ::closesocket(m_listener);
+    m_thread.join();
+}
+
+void Server::Answer(SOCKET client, const Reply& reply)
+{
+    const qx::Unique<SOCKET, ::closesocket> closed(client);
+    const DWORD patience = 1000;
+    ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
+    {
+        const std::string request = ReceiveRequest(client);
+        const std::lock_guard lock(m_mutex);
+        m_requests.push_back(request);
+    }
+    const std::string filler(16 * 1024, 'x');
+    for (const std::string& piece : reply)
+    {
+        while (piece == kStaySilent && !m_stopping)
+            ::Sleep(kBetweenPieces);
+        while (piece == kGoOnForEver && !m_stopping && ::send(client, filler.data(), filler.size(), 0) > 0)
+            ::Sleep(1);
+        if (&piece != reply.data())
+            ::Sleep(kBetweenPieces);
+        ::send(client, piece.data(), piece.size(), 0);
+    }
+}
+
+CCDDBSite Server::Site(BOOL queryScript) const
+{
+    CCDDBSite site(queryScript);
+    site.m_strAddress = "127.0.0.1";
+    site.m_nPort = m_port;
+    return site;
+}
+
+std::string Server::Request(size_t index)
+{
+    const std::lock_guard lock(m_mutex);
+    return index < m_requests.size() ? m_requests[index] : "";
+}
+
+int ClosedPort()
+{
+    return Server({}).Port();
+}
+
+CCDDB::Positions DiscPositions()
+{
+    CCDDB::Positions positions;
+    for (CCDDBTrackPosition position : {CCDDBTrackPosition{0, 2, 0}, {5, 12, 40}, {9, 30, 10}, {14, 5, 0}})
+        positions.Add(position);
+    return positions;
+}
+
+CCDDBRecord DiscRecord(const char* title, DWORD id, std::vector<int> offsets)
+{
+    CCDDBRecord record;
+    for (const int offset : offsets)
+        record.m_arrFrameOffsets.Add(offset);
+    record.m_nDiscLength = 845;
+    record.m_strClientName = "client";
+    record.m_strClientVersion = "1.0";
+    record.m_dwDiscID = id;
+    record.m_strArtist = "Artist";
+    record.m_strTitle = title;
+    record.m_saTrackTitles.Add(title);
+    return record;
+}
+
+std::string DiscText(const std::string& lines)
+{
+    return "# xmcd\r\n#\r\n# Track frame offsets:\r\n#\t150\r\n#\t23440\r\n#\t42760\r\n#\r\n# Disc length: 845 seconds\r\n"
+           "# Revision: 7\r\n# Submitted via: client 1.0 comment dropped\r\nDISCID=14034b03\r\n" + lines;
+}
+
+} // namespace test

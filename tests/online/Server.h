@@ -1,0 +1,65 @@
+#pragma once
+
+#include <support/Support.h>
+
+#include <quillex/quillex.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace test
+{
+
+// A web server on the loopback address that answers each connection with the next of its replies.
+class Server
+{
+public:
+    // The pieces are sent one by one, and then the connection is closed. These two stand for something else.
+    using Reply = std::vector<std::string>;
+    static inline const std::string kStaySilent = "<silence>";
+    static inline const std::string kGoOnForEver = "<endless>";
+
+    explicit Server(std::vector<Reply> replies);
+    ~Server();
+
+    int Port() const { return m_port; }
+    CString Host() const { return ("127.0.0.1:" + std::to_string(m_port)).c_str(); }
+    CCDDBSite Site(BOOL queryScript = TRUE) const;
+    std::string Request(size_t index);
+
+private:
+    void Answer(SOCKET client, const Reply& reply);
+
+    SOCKET m_listener;
+    int m_port = 0;
+    std::atomic<bool> m_stopping = false;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+inline const std::string kHeaders = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+
+inline Server::Reply Ok(const std::string& body)
+{
+    return {kHeaders + body};
+}
+
+// A port that nothing listens on.
+int ClosedPort();
+
+// The test disc has tracks at the frames 150, 23440 and 42760, and its lead-out at 63375.
+constexpr DWORD kDiscId = 0x14034B03;
+CCDDB::Positions DiscPositions();
+CCDDBRecord DiscRecord(const char* title, DWORD id = kDiscId, std::vector<int> offsets = {150, 23440, 42760});
+// Its xmcd text, with these lines at the end.
+std::string DiscText(const std::string& lines = "DTITLE=Artist / Album\r\nTTITLE0=One\r\n");
+
+template <class Element, class Argument>
+std::vector<Element> Listed(const CArray<Element, Argument>& array)
+{
+    return {array.begin(), array.end()};
+}
+
+} // namespace test
