@@ -26,7 +26,7 @@ void Run(std::span<char*> arguments)
 
     const CMedia com;
     const TempFolder folder;
-    Song song(arguments.empty() ? WriteDemoSong(folder) : arguments[0]);
+    Song song(arguments.empty() ? WriteDemoSong(folder) : arguments[0], folder);
     PlayerWindow window(song);
     window.Play(screenshot ? kSecondsBeforeScreenshot : INFINITY);
     if (screenshot && !window.SaveScreenshot(screenshot))

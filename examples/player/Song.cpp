@@ -54,10 +54,22 @@ std::unique_ptr<CSoundFile> OpenSound(const std::string& path)
     return sound;
 }
 
-SongParts FindParts(const std::string& path)
+// Moves the files into the scratch folder, so that they go with it.
+SongParts Unzip(const std::string& path, const TempFolder& scratch)
+{
+    CString graphics, sound;
+    if (!CCDGUnzipper().UnzipZIP(path.c_str(), graphics, sound) ||
+        !::MoveFileA(graphics, (scratch / "song.cdg").c_str()) || !::MoveFileA(sound, (scratch / "song.mp3").c_str()))
+        throw std::runtime_error("cannot unpack a .cdg and an .mp3 from " + path);
+    return {scratch / "song.cdg", OpenSound<CMediaFile>(scratch / "song.mp3")};
+}
+
+SongParts FindParts(const std::string& path, const TempFolder& scratch)
 {
     if (!Exists(path))
         throw std::runtime_error("cannot find " + path);
+    if (HasExtension(path, ".zip"))
+        return Unzip(path, scratch);
     if (HasExtension(path, ".bin"))
         return {path, OpenSound<CBinFile>(path)};
     if (HasExtension(path, ".cdg"))
@@ -67,9 +79,9 @@ SongParts FindParts(const std::string& path)
 
 } // namespace
 
-Song::Song(const std::string& path)
+Song::Song(const std::string& path, const TempFolder& scratch)
 {
-    SongParts parts = FindParts(path);
+    SongParts parts = FindParts(path, scratch);
     sound = std::move(parts.sound);
     if (!graphics.Open(parts.graphicsPath.c_str()))
         throw std::runtime_error("cannot open the graphics " + parts.graphicsPath);

@@ -23,8 +23,9 @@ private:
 class Song
 {
 public:
-    // Takes a .cdg, the .mp3 or .wav beside one, or a .bin image. Throws a std::runtime_error that says what is wrong.
-    explicit Song(const std::string& path);
+    // Takes a .cdg, the .mp3 or .wav beside one, a .bin image, or a .zip, which is unpacked into the scratch folder.
+    // Throws a std::runtime_error that says what is wrong.
+    Song(const std::string& path, const TempFolder& scratch);
 
     CCDGRenderer graphics;
     std::unique_ptr<CSoundFile> sound;

@@ -43,6 +43,7 @@ ULONGLONG CInternetFile::GetLength() const
 void CInternetFile::Close()
 {
     m_file.Reset();
+    m_connection.Reset();
 }
 
 IMPLEMENT_DYNAMIC(CInternetSession, CObject)
@@ -54,12 +55,29 @@ CInternetSession::CInternetSession(const char* agent, DWORD_PTR, DWORD accessTyp
 
 BOOL CInternetSession::SetOption(DWORD option, DWORD value)
 {
+    m_options.emplace_back(option, value);
     return ::InternetSetOptionA(m_session.Get(), option, &value, sizeof value);
 }
 
+// Step by step rather than with InternetOpenUrl, because under Wine a request does not inherit the session's time-outs.
 CStdioFile* CInternetSession::OpenURL(const char* url, DWORD_PTR context, DWORD flags)
 {
+    // A length without a buffer asks for a pointer into the url.
+    URL_COMPONENTSA parts{.dwStructSize = sizeof parts, .dwHostNameLength = 1, .dwUrlPathLength = 1};
+    Checked(::InternetCrackUrlA(url, 0, 0, &parts));
     // The transfer flags are the framework's own and mean something else to WinINet.
     flags &= ~(INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_TRANSFER_BINARY);
-    return new CInternetFile(Checked(::InternetOpenUrlA(m_session.Get(), url, nullptr, 0, flags, context)));
+    if (parts.nScheme == INTERNET_SCHEME_HTTPS)
+        flags |= INTERNET_FLAG_SECURE;
+
+    UniqueInternetHandle connection(
+        Checked(::InternetConnectA(m_session.Get(), CString(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
+                                   nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, context)));
+    UniqueInternetHandle request(
+        Checked(::HttpOpenRequestA(connection.Get(), nullptr, CString(parts.lpszUrlPath, parts.dwUrlPathLength),
+                                   nullptr, nullptr, nullptr, flags, context)));
+    for (auto [option, value] : m_options)
+        ::InternetSetOptionA(request.Get(), option, &value, sizeof value);
+    Checked(::HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0));
+    return new CInternetFile(std::move(connection), std::move(request));
 }

@@ -17,12 +17,16 @@ protected:
     CString Describe() const override;
 };
 
+using UniqueInternetHandle = qx::Unique<HINTERNET, ::InternetCloseHandle>;
+
 // Can only be read. A failure throws a CInternetException.
 class AFX_API CInternetFile : public CStdioFile
 {
     DECLARE_DYNAMIC(CInternetFile)
 public:
-    explicit CInternetFile(HINTERNET file) : m_file(file) {}
+    CInternetFile(UniqueInternetHandle connection, UniqueInternetHandle file)
+        : m_connection(std::move(connection)), m_file(std::move(file))
+    {}
 
     UINT Read(void* buffer, UINT count) override;
     // What can be read at once.
@@ -30,7 +34,8 @@ public:
     void Close() override;
 
 private:
-    qx::Unique<HINTERNET, ::InternetCloseHandle> m_file;
+    UniqueInternetHandle m_connection;
+    UniqueInternetHandle m_file;
 };
 
 class AFX_API CInternetSession : public CObject
@@ -43,10 +48,11 @@ public:
                               const char* proxyBypass = nullptr, DWORD flags = 0);
 
     BOOL SetOption(DWORD option, DWORD value);
-    // The caller deletes the file, before the session. A failure throws a CInternetException.
+    // For http and https only. The caller deletes the file, before the session. A failure throws a CInternetException.
     CStdioFile* OpenURL(const char* url, DWORD_PTR context = 1, DWORD flags = INTERNET_FLAG_TRANSFER_ASCII);
     void Close() { m_session.Reset(); }
 
 private:
-    qx::Unique<HINTERNET, ::InternetCloseHandle> m_session;
+    UniqueInternetHandle m_session;
+    std::vector<std::pair<DWORD, DWORD>> m_options;
 };

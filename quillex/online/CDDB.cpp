@@ -83,7 +83,9 @@ void CCDDB::WriteLog(const char* text)
 
 void CCDDB::UpdateServer(CCDDBSite& site)
 {
-    const auto occurs = [&](const CString& pattern) { return !pattern.IsEmpty() && site.m_strAddress.Find(pattern) >= 0; };
+    const auto occurs = [&](const CString& pattern) {
+        return !pattern.IsEmpty() && site.m_strAddress.Find(pattern) >= 0;
+    };
     if (!c_strReplacementHost.IsEmpty() && std::ranges::any_of(c_strRetiredHosts, occurs))
         site.m_strAddress = c_strReplacementHost;
 }

@@ -77,7 +77,8 @@ public:
     BOOL Query(CCDDBSite& site, DWORD discId, const Positions& positions, Matches& results, bool discIdOnly = false);
     BOOL Read(CCDDBSite& site, DWORD discId, const CString& category, CCDDBRecord& record);
     // The same two through WinINet.
-    BOOL QueryHTTP(CCDDBSite& site, DWORD discId, const Positions& positions, Matches& results, bool discIdOnly = false);
+    BOOL QueryHTTP(CCDDBSite& site, DWORD discId, const Positions& positions, Matches& results,
+                   bool discIdOnly = false);
     BOOL ReadHTTP(CCDDBSite& site, DWORD discId, const CString& category, CCDDBRecord& record);
     // With submit 0 the server only tests the record.
     BOOL Submit(CCDDBSite& site, const CString& category, const CString& userEmail, CCDDBRecord& record,

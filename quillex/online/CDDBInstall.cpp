@@ -73,8 +73,8 @@ public:
             return CreateFolderPath(path) ? SZ_OK : SZ_ERROR_FAIL;
 
         size_t offset = 0, size = 0;
-        if (const SRes result = SzArEx_Extract(&m_database, &m_stream.vt, item, &m_blockIndex, &m_block, &m_blockSize, &offset,
-                                               &size, &kAllocator, &kAllocator))
+        if (const SRes result = SzArEx_Extract(&m_database, &m_stream.vt, item, &m_blockIndex, &m_block, &m_blockSize,
+                                               &offset, &size, &kAllocator, &kAllocator))
             return result;
         if (!WriteFile(path, m_block + offset, size))
             return SZ_ERROR_FAIL;
@@ -100,7 +100,8 @@ private:
     {
         constexpr UINT kCreate = CFile::modeCreate | CFile::modeWrite;
         CFile file;
-        if (!file.Open(path, kCreate) && !(CreateFolderPath(ExtractFolderPath(path, false)) && file.Open(path, kCreate)))
+        if (!file.Open(path, kCreate) &&
+            !(CreateFolderPath(ExtractFolderPath(path, false)) && file.Open(path, kCreate)))
             return false;
         return AfxCallGuarded([&] {
             file.Write(bytes, size);
@@ -161,7 +162,8 @@ bool CCDDB::CheckForLocalDB()
 CString CCDDB::DownloadLocalDB()
 {
     const CString target = MakeTempFileName();
-    const HRESULT result = c_strLocalDBAddress.IsEmpty() ? E_FAIL : DownloadFile(c_strLocalDBAddress, target, true, MainWindow());
+    const HRESULT result =
+        c_strLocalDBAddress.IsEmpty() ? E_FAIL : DownloadFile(c_strLocalDBAddress, target, true, MainWindow());
     if (SUCCEEDED(result))
         return target;
     ::DeleteFileA(target);
@@ -173,7 +175,8 @@ CString CCDDB::DownloadLocalDB()
 bool CCDDB::UnpackLocalDB(CString archivePath, const char* targetFolder)
 {
     CProgressDialog progress(MainWindow(), IDS_DATABASE_INSTALLING);
-    const CString folder = targetFolder ? CString(targetFolder) : JoinPaths(GetShellFolderPath(CSIDL_PERSONAL), kDefaultFolder);
+    const CString folder =
+        targetFolder ? CString(targetFolder) : JoinPaths(GetShellFolderPath(CSIDL_PERSONAL), kDefaultFolder);
     SevenZipArchive archive;
     if (!archive.Open(archivePath) || UnpackAll(archive, folder, progress) != SZ_OK)
         return false;

@@ -88,8 +88,9 @@ bool IsFolderName(const CString& category)
 
 BOOL CCDDB::ParseRecordBodyFromFile(DWORD discId, const CString& path, int singleRecordFile, CCDDBRecord& record)
 {
-    auto text = AfxCallGuarded(std::optional<CString>(),
-                               [&] { return singleRecordFile ? ReadWholeFile(path) : ReadFromRangeFile(path, discId); });
+    auto text = AfxCallGuarded(std::optional<CString>(), [&] {
+        return singleRecordFile ? ReadWholeFile(path) : ReadFromRangeFile(path, discId);
+    });
     return text && ParseRecordBodyHelper(text->GetBuffer(), record);
 }
 
@@ -97,7 +98,8 @@ BOOL CCDDB::Read(const CString& dbPath, DWORD discId, int oneFilePerDisc, CCDDBR
 {
     for (const CString& folder : CategoryFolders(dbPath))
     {
-        for (const CString& file : oneFilePerDisc ? std::vector{DiscFile(folder, discId)} : RangeFilesFor(folder, discId))
+        for (const CString& file :
+             oneFilePerDisc ? std::vector{DiscFile(folder, discId)} : RangeFilesFor(folder, discId))
         {
             if (ParseRecordBodyFromFile(discId, file, oneFilePerDisc, record))
             {
@@ -124,7 +126,8 @@ BOOL CCDDB::QueryLocal(const char* dbPath, DWORD discId, const CArray<int, int>&
         for (const DWORD id : CandidateIds(discId))
         {
             CCDDBRecord record;
-            if (const CString file = DiscFile(folder, id); PathExists(file) && ParseRecordBodyFromFile(id, file, TRUE, record) &&
+            if (const CString file = DiscFile(folder, id); PathExists(file) &&
+                                                           ParseRecordBodyFromFile(id, file, TRUE, record) &&
                                                            record.m_arrFrameOffsets.GetSize() == offsets.GetSize())
                 found.push_back({id, Distance({offsets.begin(), offsets.end()}, record) - bonus, record});
         }

@@ -60,7 +60,8 @@ bool CCDDB::LookUpLocally(const char* dbPath, DWORD discId, const int* offsets, 
     return bestScore.has_value();
 }
 
-CString CCDDB::ReadFreeDBInfo(const char* serverHost, DWORD discId, const int* offsets, int trackCount, const char* localDBPath)
+CString CCDDB::ReadFreeDBInfo(const char* serverHost, DWORD discId, const int* offsets, int trackCount,
+                              const char* localDBPath)
 {
     const CString givenHost = serverHost;
     if (trackCount < 1)

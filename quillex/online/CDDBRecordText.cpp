@@ -174,8 +174,9 @@ BOOL CCDDB::ParseRecordBodyHelper(char* text, CCDDBRecord& record)
     for (const CString& line : SplitLines(text))
     {
         CString comment, keyword, value;
-        const bool sound = ParseCommentLine(line, comment) ? reader.TakeComment(comment)
-                                                           : !ParseKeywordLine(line, keyword, value) || reader.TakeValue(keyword, value);
+        const bool sound = ParseCommentLine(line, comment)
+                               ? reader.TakeComment(comment)
+                               : !ParseKeywordLine(line, keyword, value) || reader.TakeValue(keyword, value);
         if (!sound)
             return Refuse();
     }
@@ -225,14 +226,15 @@ CString CCDDB::FormRecordText(const CCDDBRecord& record)
         text.AppendFormat("# %d\r\n", offset);
     text.AppendFormat("#\r\n# Disc length: %d seconds\r\n#\r\n", record.m_nDiscLength);
     text.AppendFormat("#\r\n# Revision: %d\r\n", record.m_nRevision);
-    CString client =
-        Formatted("# Submitted via: %s %s %s", record.m_strClientName, record.m_strClientVersion, record.m_strClientComment);
+    CString client = Formatted("# Submitted via: %s %s %s", record.m_strClientName, record.m_strClientVersion,
+                               record.m_strClientComment);
     PrepareTextForSubmit(client);
     text += client + "\r\n#\r\n";
 
     text.AppendFormat("DISCID=%08x\r\n", record.m_dwDiscID);
-    text += FormSubmitLine("DTITLE", record.m_strArtist.IsEmpty() ? record.m_strTitle
-                                                                  : Formatted("%s / %s", record.m_strArtist, record.m_strTitle));
+    text += FormSubmitLine("DTITLE", record.m_strArtist.IsEmpty()
+                                         ? record.m_strTitle
+                                         : Formatted("%s / %s", record.m_strArtist, record.m_strTitle));
     if (m_nProtocolVersion >= kFirstProtocolWithYear)
     {
         text.AppendFormat(record.m_nYear != 0 ? "DYEAR=%04d\r\n" : "DYEAR=\r\n", record.m_nYear);

@@ -45,7 +45,8 @@ CString ReadCommand(const CString& category, DWORD discId)
     CString encoded;
     for (const BYTE character : category.View())
     {
-        const bool plain = (isascii(character) && std::isalnum(character)) || character == '-' || character == '_' || character == '.';
+        const bool plain =
+            (isascii(character) && std::isalnum(character)) || character == '-' || character == '_' || character == '.';
         encoded.AppendFormat(plain ? "%c" : "%%%02X", character);
     }
     return Formatted("cddb+read+%s+%s", encoded, DiscIdText(discId));
@@ -104,7 +105,8 @@ BOOL CCDDB::ReadResponse(CHTTPSocket& socket, const char* terminator, char*& buf
 {
     std::string text;
     const auto isSingleLineReply = [&](bool closed) {
-        const char* const body = mode == kAlsoSingleLine || mode == kAlsoSingleLineToo ? FindHTTPBody(text.c_str()) : nullptr;
+        const char* const body =
+            mode == kAlsoSingleLine || mode == kAlsoSingleLineToo ? FindHTTPBody(text.c_str()) : nullptr;
         return body && (closed || std::strchr(body, '\n')) && !AnnouncesLines(GetCDDBReponseCode(body));
     };
 
@@ -168,7 +170,8 @@ CCDDB::Exchange CCDDB::Ask(const CCDDBSite& site, const CString& command, DWORD 
 
     char* text = nullptr;
     const BOOL arrived = ReadResponse(socket, kEndOfLines, text, kReceiveStep, mode);
-    Exchange exchange{Exchange::kAnswered, std::unique_ptr<char[]>(text), arrived && text ? FindHTTPBody(text) : nullptr};
+    Exchange exchange{Exchange::kAnswered, std::unique_ptr<char[]>(text),
+                      arrived && text ? FindHTTPBody(text) : nullptr};
     if (!exchange.body)
     {
         exchange.outcome = arrived ? Exchange::kNoBody : Exchange::kNoAnswer;
@@ -218,8 +221,8 @@ BOOL CCDDB::Status(CCDDBSite& site, CCDDBStatus& status)
 BOOL CCDDB::Query(CCDDBSite& site, DWORD discId, const Positions& positions, Matches& results, bool discIdOnly)
 {
     UpdateServer(site);
-    const CString command =
-        m_strProxyHost.IsEmpty() ? QueryCommand(discId, positions, discIdOnly) : FullQuery(discId, positions, discIdOnly);
+    const CString command = m_strProxyHost.IsEmpty() ? QueryCommand(discId, positions, discIdOnly)
+                                                     : FullQuery(discId, positions, discIdOnly);
     const Exchange exchange = Ask(site, command, kAlsoSingleLine);
     const DWORD error = GetLastError();
     switch (exchange.outcome)
@@ -232,12 +235,12 @@ BOOL CCDDB::Query(CCDDBSite& site, DWORD discId, const Positions& positions, Mat
         WriteLog("Create socket failed.");
         break;
     case Exchange::kNotConnected:
-        WriteLog(Formatted("Could not connect to the FreeDB HTTP server %s, GetLastError:%d, %s", site.m_strAddress, error,
-                           GetErrorMessage()));
+        WriteLog(Formatted("Could not connect to the FreeDB HTTP server %s, GetLastError:%d, %s", site.m_strAddress,
+                           error, GetErrorMessage()));
         break;
     case Exchange::kNotSent:
-        WriteLog(Formatted("An unexpected error occurred while sending the HTTP query request, GetLastError:%d, %s\n", error,
-                           GetErrorMessage()));
+        WriteLog(Formatted("An unexpected error occurred while sending the HTTP query request, GetLastError:%d, %s\n",
+                           error, GetErrorMessage()));
         break;
     case Exchange::kNoBody:
         break;

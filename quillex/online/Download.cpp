@@ -48,7 +48,8 @@ struct MyURLDownloadCallback final : IBindStatusCallback
     {
         if (status == BINDSTATUS_DOWNLOADINGDATA)
         {
-            m_pProgress->SetPos(progressMax == 0 ? 0 : static_cast<int>(100ULL * std::min(progress, progressMax) / progressMax));
+            m_pProgress->SetPos(
+                progressMax == 0 ? 0 : static_cast<int>(100ULL * std::min(progress, progressMax) / progressMax));
             m_pProgress->SetStatus(CResString(IDS_DOWNLOAD_RUNNING));
         }
         else if (status == BINDSTATUS_ENDDOWNLOADDATA)

@@ -80,7 +80,8 @@ inline LONGLONG Distance(std::span<const int> given, const CCDDBRecord& record, 
     LONGLONG sum = 0;
     for (size_t track = 0; track < given.size(); ++track)
     {
-        const LONGLONG apart = std::min(std::abs(LONGLONG{given[track]} + shift - record.m_arrFrameOffsets[track]), kFarthest);
+        const LONGLONG apart =
+            std::min(std::abs(LONGLONG{given[track]} + shift - record.m_arrFrameOffsets[track]), kFarthest);
         sum += apart * apart;
     }
     return sum;

@@ -150,7 +150,10 @@ int CVersionChecker::GetVersionNumberV2() const
 CString CVersionChecker::GetVersionString() const
 {
     CString text;
-    text.Format(m_nQFE >= 1 ? "%d.%d.%d.%d" : m_nBuild >= 1 ? "%d.%d.%d" : "%d.%d", m_nMajor, m_nMinor, m_nBuild, m_nQFE);
+    text.Format(m_nQFE >= 1     ? "%d.%d.%d.%d"
+                : m_nBuild >= 1 ? "%d.%d.%d"
+                                : "%d.%d",
+                m_nMajor, m_nMinor, m_nBuild, m_nQFE);
     return text;
 }
 

@@ -39,10 +39,11 @@ struct Client : testing::Test
 
 TEST_F(Client, AQueryWaitsForAllPiecesOfItsAnswer)
 {
-    Serve({{kHeaders, "21", "1 close\r\nrock 14034b03 A/B / Song\r\nbroken\r\n", "jazz  0a0b0c0d  X/Y \r\nmisc 1 Title\r\n.", "\r\n",
-            Server::kStaySilent}});
+    Serve({{kHeaders, "21", "1 close\r\nrock 14034b03 A/B / Song\r\nbroken\r\n",
+            "jazz  0a0b0c0d  X/Y \r\nmisc 1 Title\r\n.", "\r\n", Server::kStaySilent}});
     ASSERT_TRUE(client.Query(site, kDiscId, DiscPositions(), matches, false));
-    EXPECT_EQ(server->Request(0), "GET /~cddb/cddb.cgi?cmd=cddb+query+14034b03+3+150+23440+42760+845" + hello + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(server->Request(0),
+              "GET /~cddb/cddb.cgi?cmd=cddb+query+14034b03+3+150+23440+42760+845" + hello + " HTTP/1.0\r\n\r\n");
     Strings found;
     for (const CCDDBQueryResult& match : matches)
         found.push_back(match.m_strCategory + '|' + match.m_strArtist + '|' + match.m_strTitle);
@@ -54,7 +55,9 @@ TEST_F(Client, AQueryWaitsForAllPiecesOfItsAnswer)
 
 TEST_F(Client, ASingleLineEndsAQuery)
 {
-    Serve({{kHeaders, "200 rock 14034b03 A", " / Song\r\n", Server::kStaySilent}, Ok("202 No match"), Ok("500 Error\r\n")});
+    Serve({{kHeaders, "200 rock 14034b03 A", " / Song\r\n", Server::kStaySilent},
+           Ok("202 No match"),
+           Ok("500 Error\r\n")});
     ASSERT_TRUE(client.Query(site, kDiscId, DiscPositions(), matches, true));
     EXPECT_EQ(server->Request(0), "GET /~cddb/cddb.cgi?cmd=cddb+query+14034b03" + hello + " HTTP/1.0\r\n\r\n");
     EXPECT_EQ(matches[0].m_strTitle, "Song");
@@ -76,7 +79,8 @@ TEST_F(Client, AQueryGoesOnThroughWinInetOnlyAfterASilence)
     site.m_nPort = ClosedPort();
     EXPECT_FALSE(client.Query(site, kDiscId, DiscPositions(), matches, false));
     EXPECT_EQ(client.GetLastError(), DWORD{WSAECONNREFUSED});
-    EXPECT_TRUE(trace.starts_with("Could not connect to the FreeDB HTTP server 127.0.0.1, GetLastError:10061, ")) << trace;
+    EXPECT_TRUE(trace.starts_with("Could not connect to the FreeDB HTTP server 127.0.0.1, GetLastError:10061, "))
+        << trace;
     EXPECT_THROW(client.QueryHTTP(site, kDiscId, DiscPositions(), matches, false), CInternetException*);
     Serve({{Server::kStaySilent}});
     EXPECT_THROW(client.QueryHTTP(site, kDiscId, DiscPositions(), matches, false), CInternetException*);
@@ -84,18 +88,23 @@ TEST_F(Client, AQueryGoesOnThroughWinInetOnlyAfterASilence)
 
 TEST_F(Client, BothRoadsReadALongRecord)
 {
-    std::string lines = "DTITLE=Ar\r\nDTITLE=tist / Al / bum\r\nDYEAR=1999\r\nTTITLE2=C:\\\\new\\n\\x\r\nTTITLE0=One\r\n";
+    std::string lines =
+        "DTITLE=Ar\r\nDTITLE=tist / Al / bum\r\nDYEAR=1999\r\nTTITLE2=C:\\\\new\\n\\x\r\nTTITLE0=One\r\n";
     for (int i = 0; i < 700; ++i)
         lines += "EXTD=" + std::string(100, 'x') + "\r\n";
-    const Server::Reply reply = Ok("210 rock\r\n" + DiscText(lines + "EXTT5=cut\r\nPLAYORDER=3,\r\nPLAYORDER=1\r\n.\r\n"));
+    const Server::Reply reply =
+        Ok("210 rock\r\n" + DiscText(lines + "EXTT5=cut\r\nPLAYORDER=3,\r\nPLAYORDER=1\r\n.\r\n"));
     Serve({reply, reply});
     for (const bool ownSocket : {true, false})
     {
         record = {};
         ASSERT_TRUE(ownSocket ? client.Read(site, 7, "a&b\r\n", record) : client.ReadHTTP(site, 7, "a&b\r\n", record));
-        EXPECT_TRUE(server->Request(!ownSocket).starts_with("GET /~cddb/cddb.cgi?cmd=cddb+read+a%26b%0D%0A+00000007" + hello));
-        EXPECT_EQ(std::tuple(record.m_dwDiscID, record.m_nDiscLength, record.m_nRevision, record.m_nYear), std::tuple(7u, 845, 7, 1999));
-        EXPECT_EQ((Strings{record.m_strArtist, record.m_strTitle, record.m_strClientComment}), (Strings{"Artist", "Al / bum", "comment"}));
+        EXPECT_TRUE(
+            server->Request(!ownSocket).starts_with("GET /~cddb/cddb.cgi?cmd=cddb+read+a%26b%0D%0A+00000007" + hello));
+        EXPECT_EQ(std::tuple(record.m_dwDiscID, record.m_nDiscLength, record.m_nRevision, record.m_nYear),
+                  std::tuple(7u, 845, 7, 1999));
+        EXPECT_EQ((Strings{record.m_strArtist, record.m_strTitle, record.m_strClientComment}),
+                  (Strings{"Artist", "Al / bum", "comment"}));
         EXPECT_EQ(Listed(record.m_saTrackTitles), (Strings{"One", "", "C:\\new\n\\x"}));
         EXPECT_EQ(Listed(record.m_arrFrameOffsets), (std::vector{150, 23440, 42760}));
         EXPECT_EQ(Listed(record.m_arrPlayOrder), (std::vector{3, 1}));
@@ -129,13 +138,15 @@ TEST_F(Client, BothRoadsRefuseABadRecord)
 
 TEST_F(Client, SpeaksToAProxyAndReplacesRetiredHosts)
 {
-    const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[1], "old.invalid"), replacement(CCDDB::c_strReplacementHost, "new.invalid");
+    const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[1], "old.invalid"),
+        replacement(CCDDB::c_strReplacementHost, "new.invalid");
     Serve({Ok("210 motd\r\nHello\r\nthere\r\n.\r\n"), Ok("202 none\r\n")});
     client.SetProxyDetails("127.0.0.1", server->Port(), CString('u', 60), "p");
     CString text;
     ASSERT_TRUE(client.MessageOfTheDay(text, "www.old.invalid", "/cgi", 8880));
     EXPECT_EQ(text, "Hello\r\nthere");
-    EXPECT_EQ(server->Request(0), "GET http://new.invalid:8880/cgi?cmd=motd" + hello + " HTTP/1.0\r\nProxy-Authorization: Basic " +
+    EXPECT_EQ(server->Request(0), "GET http://new.invalid:8880/cgi?cmd=motd" + hello +
+                                      " HTTP/1.0\r\nProxy-Authorization: Basic " +
                                       TempFolder().Run("printf %s:p " + std::string(60, 'u') + " | base64 -w0") +
                                       "\r\nHost: new.invalid:8880\r\n\r\n");
 
@@ -143,8 +154,8 @@ TEST_F(Client, SpeaksToAProxyAndReplacesRetiredHosts)
     site = {};
     site.m_strAddress = "kept.invalid";
     client.Query(site, kDiscId, DiscPositions(), matches, true);
-    EXPECT_EQ(server->Request(1), "GET http://kept.invalid/~cddb/cddb.cgi?cmd=cddb+query+14034b03+3+150+23440+42760+0" + hello +
-                                      " HTTP/1.0\r\nHost: kept.invalid\r\n\r\n");
+    EXPECT_EQ(server->Request(1), "GET http://kept.invalid/~cddb/cddb.cgi?cmd=cddb+query+14034b03+3+150+23440+42760+0" +
+                                      hello + " HTTP/1.0\r\nHost: kept.invalid\r\n\r\n");
 }
 
 TEST_F(Client, ListsCategoriesSitesAndStatus)
@@ -152,7 +163,8 @@ TEST_F(Client, ListsCategoriesSitesAndStatus)
     Serve({Ok("210 ok\r\nrock\r\njazz\r\n.\r\n"),
            Ok("210 ok\r\na cddbp 888 - N037.21 W121.55 No\r\nb  HTTP 8080 /cgi S037.21 E001.05  Some where\r\n"
               "c http 80 /cgi N37.2 E001.05 No\r\nd http 80 /x\nEvil: N037.21 E001.05 No\r\n.\r\n"),
-           Ok("210 ok\r\nServer status:\r\n max proto: 6\r\n gets: yes\r\nDatabase entries by category:\r\n rock: 12\r\n junk\r\n"
+           Ok("210 ok\r\nServer status:\r\n max proto: 6\r\n gets: yes\r\nDatabase entries by category:\r\n rock: "
+              "12\r\n junk\r\n"
               "Pending File transmissions:\r\n site: 3\r\nDatabase entries: 99\r\nend\r\nmax users: 5\r\n.\r\n"),
            Ok("210 ok\r\nServer status:\r\ngets: maybe\r\n.\r\n")});
     CStringArray names;
@@ -163,12 +175,14 @@ TEST_F(Client, ListsCategoriesSitesAndStatus)
     ASSERT_TRUE(client.Sites(sites, site));
     ASSERT_EQ(sites.GetSize(), 1);
     const CCDDBSite& b = sites[0];
-    EXPECT_EQ(std::tuple(b.m_nPort, b.m_bNorth, b.m_nLatitude, b.m_bEast, b.m_nLongitude), std::tuple(8080, FALSE, 2241, TRUE, 65));
+    EXPECT_EQ(std::tuple(b.m_nPort, b.m_bNorth, b.m_nLatitude, b.m_bEast, b.m_nLongitude),
+              std::tuple(8080, FALSE, 2241, TRUE, 65));
     EXPECT_EQ(b.m_strAddress + b.m_strPath + b.m_strDescription, "b/cgiSome where");
 
     CCDDBStatus status;
     ASSERT_TRUE(client.Status(site, status));
-    EXPECT_EQ(std::tuple(status.m_nMaxProto, status.m_bGets, status.m_nDatabaseEntries, status.m_nMaxUsers), std::tuple(6, TRUE, 99, 0));
+    EXPECT_EQ(std::tuple(status.m_nMaxProto, status.m_bGets, status.m_nDatabaseEntries, status.m_nMaxUsers),
+              std::tuple(6, TRUE, 99, 0));
     EXPECT_EQ(Listed(status.m_arrCategoryEntries), std::vector{12});
     EXPECT_EQ(Listed(status.m_saPendingSites), Strings{"site"});
     EXPECT_FALSE(client.Status(site, status));
@@ -184,11 +198,15 @@ TEST_F(Client, SubmitsARecord)
     EXPECT_TRUE(client.Submit(site, "rock", "a@b\r\nEvil: 1", record, "", 0));
     const std::string request = server->Request(0);
     EXPECT_TRUE(request.starts_with("POST /~cddb/submit.cgi "));
-    EXPECT_NE(request.find("Category: rock\r\nDiscid: 0a0b0c0d\r\nUser-Email: a@b  Evil: 1\r\nSubmit-Mode: test\r\nX-Cddbd-Note:\r\n"),
-              request.npos);
+    EXPECT_NE(
+        request.find(
+            "Category: rock\r\nDiscid: 0a0b0c0d\r\nUser-Email: a@b  Evil: 1\r\nSubmit-Mode: test\r\nX-Cddbd-Note:\r\n"),
+        request.npos);
     EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4),
-              "# xmcd\r\n#\r\n# Track frame offsets:\r\n# 150\r\n#\r\n# Disc length: 845 seconds\r\n#\r\n#\r\n# Revision: 0\r\n"
-              "# Submitted via: client 1.0 \r\n#\r\nDISCID=0a0b0c0d\r\nDTITLE=Artist / Album\r\nDYEAR=\r\nDGENRE=\r\nTTITLE0=" +
+              "# xmcd\r\n#\r\n# Track frame offsets:\r\n# 150\r\n#\r\n# Disc length: 845 seconds\r\n#\r\n#\r\n# "
+              "Revision: 0\r\n"
+              "# Submitted via: client 1.0 \r\n#\r\nDISCID=0a0b0c0d\r\nDTITLE=Artist / "
+              "Album\r\nDYEAR=\r\nDGENRE=\r\nTTITLE0=" +
                   std::string(245, 't') + "\r\nTTITLE0=\\\\" + std::string(54, 'u') + "\r\nEXTD=\r\nPLAYORDER=");
 
     EXPECT_FALSE(client.Submit(site, "rock", "a@b", record, "note", 1));

@@ -10,7 +10,8 @@ template <class Function>
 Function*& ImportOf(Function*, const char* module, const char* name)
 {
     auto* const base = reinterpret_cast<BYTE*>(::GetModuleHandleA("quillex.dll"));
-    const auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const auto* headers =
+        reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& table = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IAT];
     const std::span slots(reinterpret_cast<Function**>(base + table.VirtualAddress), table.Size / sizeof(void*));
     DWORD previous = 0;

@@ -47,7 +47,8 @@ TEST_F(Installation, DownloadsAndUnpacksTheDatabase)
 
 TEST_F(Installation, RefusesDamageAndWritesNothingOutside)
 {
-    folder.Run("seq 9999 > x && 7z a good.7z x && cp good.7z up.7z && 7z rn up.7z x ../x && head -c 999 good.7z > cut.7z");
+    folder.Run(
+        "seq 9999 > x && 7z a good.7z x && cp good.7z up.7z && 7z rn up.7z x ../x && head -c 999 good.7z > cut.7z");
     std::string damaged = ReadBytes(folder / "good.7z");
     damaged[100] ^= 1;
     WriteBytes(folder / "damaged.7z", damaged);

@@ -39,9 +39,12 @@ TEST_F(LocalDatabase, ScoresNearDiscsAndFavoursKaraoke)
 TEST_F(LocalDatabase, FindsADiscInItsRangeFile)
 {
     folder.Run("mkdir -p db/jazz db/rock");
-    const auto record = [](const char* id, const std::string& title) { return "#FILENAME=" + (id + ("\n" + DiscText("DTITLE=" + title + "\n"))); };
+    const auto record = [](const char* id, const std::string& title) {
+        return "#FILENAME=" + (id + ("\n" + DiscText("DTITLE=" + title + "\n")));
+    };
     WriteBytes(folder / "db\\jazz\\00to3f", record("52034b03", "in the wrong file"));
-    WriteBytes(folder / "db\\rock\\40to7f", record("41000001", "before") + record("52034b03", "Right") + record("53000001", "after"));
+    WriteBytes(folder / "db\\rock\\40to7f",
+               record("41000001", "before") + record("52034b03", "Right") + record("53000001", "after"));
 
     CCDDBRecord found;
     CString category;

@@ -47,7 +47,8 @@ TEST(Lookup, ReadsTheMatchThatTheUserPicks)
 TEST(Lookup, NamesTheHostThatAnsweredThroughWinInet)
 {
     Server server({Ok("200 rock 1 A / Only\r\n"), Ok("210 rock\r\n" + DiscText() + ".\r\n")});
-    const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[0], "old"), replacement(CCDDB::c_strReplacementHost, server.Host());
+    const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[0], "old"),
+        replacement(CCDDB::c_strReplacementHost, server.Host());
     CCDDB client;
     client.SetTimeout(kDeadline);
     client.SetProxyDetails("127.0.0.1", ClosedPort(), "", "");

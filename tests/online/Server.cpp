@@ -15,7 +15,8 @@ std::string ReceiveRequest(SOCKET client)
     for (char piece[4096];;)
     {
         const size_t headersEnd = request.find("\r\n\r\n"), length = request.find("Content-Length: ");
-        if (headersEnd != request.npos && request.size() >= headersEnd + 4 + (length == request.npos ? 0 : std::stoul(request.substr(length + 16))))
+        if (headersEnd != request.npos &&
+            request.size() >= headersEnd + 4 + (length == request.npos ? 0 : std::stoul(request.substr(length + 16))))
             return request;
         const int received = ::recv(client, piece, sizeof piece, 0);
         if (received <= 0)
@@ -127,8 +128,10 @@ CCDDBRecord DiscRecord(const char* title, DWORD id, std::vector<int> offsets)
 
 std::string DiscText(const std::string& lines)
 {
-    return "# xmcd\r\n#\r\n# Track frame offsets:\r\n#\t150\r\n#\t23440\r\n#\t42760\r\n#\r\n# Disc length: 845 seconds\r\n"
-           "# Revision: 7\r\n# Submitted via: client 1.0 comment dropped\r\nDISCID=14034b03\r\n" + lines;
+    return "# xmcd\r\n#\r\n# Track frame offsets:\r\n#\t150\r\n#\t23440\r\n#\t42760\r\n#\r\n# Disc length: 845 "
+           "seconds\r\n"
+           "# Revision: 7\r\n# Submitted via: client 1.0 comment dropped\r\nDISCID=14034b03\r\n" +
+           lines;
 }
 
 } // namespace test

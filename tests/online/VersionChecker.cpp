@@ -42,7 +42,8 @@ TEST(VersionChecker, SpellsTheVersion)
 TEST(VersionChecker, PromptsOnceAndOpensThePage)
 {
     const qx::ScopedValue automatic(CVersionChecker::m_bAutoRegistry, true);
-    const qx::ScopedValue host(CVersionChecker::c_strCheckHost, "host.invalid"), site(CVersionChecker::c_strSiteName, "site.invalid");
+    const qx::ScopedValue host(CVersionChecker::c_strCheckHost, "host.invalid"),
+        site(CVersionChecker::c_strSiteName, "site.invalid");
     const RecordingBrowser browser;
     MessageBoxes boxes;
     {
@@ -61,7 +62,8 @@ TEST(VersionChecker, PromptsOnceAndOpensThePage)
         checker.CheckVersion();
     }
     EXPECT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(browser.WaitForArguments(), "qxunknown://host.invalid/src/versioncheck.php?product=cantivo&version=302015&versionQFE=0\n");
+    EXPECT_EQ(browser.WaitForArguments(),
+              "qxunknown://host.invalid/src/versioncheck.php?product=cantivo&version=302015&versionQFE=0\n");
 
     CVersionChecker next;
     next.CheckVersion();

@@ -31,10 +31,16 @@ struct Site final : IActiveScriptSite
 // those of IUnknown, and get_Script after those of IDispatch.
 struct Document
 {
-    static HRESULT WINAPI QueryInterface(Document* self, REFIID, void** object) { return *object = self, AddRef(self), S_OK; }
+    static HRESULT WINAPI QueryInterface(Document* self, REFIID, void** object)
+    {
+        return *object = self, AddRef(self), S_OK;
+    }
     static ULONG WINAPI AddRef(Document* self) { return ++self->references; }
     static ULONG WINAPI Release(Document* self) { return --self->references; }
-    static HRESULT WINAPI GetScript(Document* self, IDispatch** script) { return self->engine->GetScriptDispatch(nullptr, script); }
+    static HRESULT WINAPI GetScript(Document* self, IDispatch** script)
+    {
+        return self->engine->GetScriptDispatch(nullptr, script);
+    }
 
     static inline void* slots[] = {(void*)QueryInterface, (void*)AddRef, (void*)Release, 0, 0, 0, 0, (void*)GetScript};
 

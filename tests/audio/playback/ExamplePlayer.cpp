@@ -115,6 +115,15 @@ TEST_F(ExamplePlayer, PlaysADiscImageToItsEnd)
     EXPECT_TRUE(IsStretch(recorder.Sound(), 0, 35279));
 }
 
+TEST_F(ExamplePlayer, PlaysAZippedSong)
+{
+    WriteBytes(folder / "a.cdg", Graphics(0.3));
+    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=1 -ac 2 a.mp3 && zip -qm song.zip a.cdg a.mp3");
+    Start("song.zip");
+    ASSERT_EQ(Finish(), 0u) << ReadBytes(folder / "errors");
+    EXPECT_TRUE(ShowedGreen());
+}
+
 TEST_F(ExamplePlayer, SaysInOneLineWhatIsWrongWithASong)
 {
     for (const char* name : {"alone.cdg", "damaged.cdg"})
