@@ -55,6 +55,24 @@
 #include <quillex/foundation/ProgressDialog.h>
 #include <quillex/foundation/SubclassWnd.h>
 
+#include <quillex/controls/ColourPicker.h>
+#include <quillex/controls/ColourPopup.h>
+#include <quillex/controls/CoolButton.h>
+#include <quillex/controls/HyperLink2.h>
+#include <quillex/controls/ProSliderCtrl.h>
+#include <quillex/controls/SplitterControl.h>
+#include <quillex/controls/VisualStylesXP.h>
+#include <quillex/controls/ve/ButtonVE.h>
+#include <quillex/controls/ve/ButtonVE2.h>
+#include <quillex/controls/ve/ButtonVE_Base.h>
+#include <quillex/controls/ve/ButtonVE_Helper.h>
+#include <quillex/controls/ve/ButtonVE_Image.h>
+#include <quillex/controls/ve/ButtonVE_Menu.h>
+#include <quillex/controls/ve/ButtonVE_Task.h>
+#include <quillex/controls/ve/DCBitmap.h>
+#include <quillex/controls/ve/StaticVE.h>
+#include <quillex/controls/ve/TaskDialogVE.h>
+
 #include <quillex/imaging/CeXDib.h>
 #include <quillex/imaging/DCHelpers.h>
 #include <quillex/imaging/Dib.h>
