@@ -72,11 +72,10 @@ TEST(VisualStyles, NarrowsStructuresAndSurvivesCopies)
     } out;
     EXPECT_EQ(styles.GetThemeSysFont(theme, TMT_MSGBOXFONT, &out.font), S_OK);
     EXPECT_GT(strlen(out.font.lfFaceName), 1u);
+    EXPECT_EQ(styles.GetThemeFont(theme, nullptr, BP_COMMANDLINK, CMDLS_NORMAL, TMT_FONT, &out.font), S_OK);
     EXPECT_EQ(out.metrics.tmHeight, 0);
-    // Not every theme gives its buttons a font.
-    const HRESULT result =
-        styles.GetThemeTextMetrics(theme, CClientDC(nullptr), BP_PUSHBUTTON, PBS_NORMAL, &out.metrics);
-    EXPECT_EQ(out.metrics.tmBreakChar, SUCCEEDED(result) ? ' ' : 0);
+    EXPECT_EQ(styles.GetThemeTextMetrics(theme, CClientDC(nullptr), BP_COMMANDLINK, CMDLS_NORMAL, &out.metrics), S_OK);
+    EXPECT_EQ(out.metrics.tmBreakChar, ' ');
     EXPECT_EQ(out.guard, 7);
     EXPECT_EQ(styles.CloseThemeData(theme), S_OK);
 }
