@@ -62,6 +62,9 @@
 #include <quillex/controls/ProSliderCtrl.h>
 #include <quillex/controls/SplitterControl.h>
 #include <quillex/controls/VisualStylesXP.h>
+#include <quillex/controls/html/PPDrawManager.h>
+#include <quillex/controls/html/PPHtmlDrawer.h>
+#include <quillex/controls/html/PPHtmlStatic.h>
 #include <quillex/controls/ve/ButtonVE.h>
 #include <quillex/controls/ve/ButtonVE2.h>
 #include <quillex/controls/ve/ButtonVE_Base.h>

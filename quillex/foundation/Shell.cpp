@@ -96,3 +96,13 @@ CString GetAppDataSubfolderPath(const char* subfolder, bool create)
         ::CreateDirectoryA(path, nullptr);
     return path;
 }
+
+HCURSOR CopyHelpProgramHandCursor()
+{
+    constexpr WORD kHandCursorId = 106;
+    char folder[MAX_PATH] = "";
+    ::GetWindowsDirectoryA(folder, MAX_PATH);
+    const qx::UniqueModule help(::LoadLibraryExA(JoinPaths(folder, "winhlp32.exe"), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const HCURSOR hand = help ? ::LoadCursorA(help.Get(), MAKEINTRESOURCEA(kHandCursorId)) : nullptr;
+    return hand ? ::CopyIcon(hand) : nullptr;
+}

@@ -19,6 +19,9 @@ UINT_PTR SetTimerFreeId(CWnd* window, UINT elapse);
 
 BOOL IsWinNT();
 
+// The hand of the system's help program, which the caller destroys. Null on systems without that program.
+HCURSOR CopyHelpProgramHandCursor();
+
 // The folder is created when it is missing. Empty on failure.
 CString GetShellFolderPath(int csidl);
 CString GetAppDataPath();

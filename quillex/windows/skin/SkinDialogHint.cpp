@@ -3,7 +3,7 @@
 
 #include "WindowWatch.h"
 
-#include <quillex/foundation/Paths.h>
+#include <quillex/foundation/Shell.h>
 #include <quillex/imaging/DibFont.h>
 #include <quillex/imaging/Placement.h>
 #include <quillex/windows/XmlValues.h>
@@ -20,8 +20,6 @@ constexpr int kNoLink = -1;
 constexpr int kFrameWidth = 2;
 constexpr int kGapToTarget = 12;
 constexpr int kGapToEdge = 10;
-// In the system's help program.
-constexpr WORD kHandCursorId = 106;
 // In milliseconds. A window can end without a message for the loop.
 constexpr DWORD kLongestWait = 100;
 
@@ -89,16 +87,6 @@ bool ServeHint(HWND window)
         break;
     }
     return true;
-}
-
-// Null on systems without that program.
-HCURSOR LoadHandCursor()
-{
-    char folder[MAX_PATH] = "";
-    ::GetWindowsDirectoryA(folder, MAX_PATH);
-    const UniqueModule help(::LoadLibraryExA(JoinPaths(folder, "winhlp32.exe"), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    const HCURSOR hand = help ? ::LoadCursorA(help.Get(), MAKEINTRESOURCEA(kHandCursorId)) : nullptr;
-    return hand ? ::CopyIcon(hand) : nullptr;
 }
 
 } // namespace
@@ -180,7 +168,7 @@ void CSkinDialog::EndHint()
 void CSkinDialog::SetLinkCursor(bool on)
 {
     if (on && !m_hLinkCursor)
-        m_hLinkCursor = LoadHandCursor();
+        m_hLinkCursor = CopyHelpProgramHandCursor();
     const HCURSOR cursor = on ? m_hLinkCursor : ::LoadCursor(nullptr, IDC_ARROW);
     if (!cursor)
         return;
