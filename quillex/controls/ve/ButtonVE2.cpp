@@ -47,8 +47,11 @@ void CButtonVE2::SetClickKind(int kind)
 
 void CButtonVE2::OnClick(int kind)
 {
+    // The parent hears of the focus, and may destroy the button in answer.
+    const HWND self = m_hWnd;
     SetFocus();
-    SetClickKind(kind);
+    if (::IsWindow(self))
+        SetClickKind(kind);
 }
 
 void CButtonVE2::OnUnClick(BOOL notify)
@@ -91,16 +94,20 @@ UINT CButtonVE2::OnGetDlgCode()
 
 void CButtonVE2::OnLButtonDown(UINT, CPoint)
 {
+    const HWND self = m_hWnd;
     SetCapture();
     OnClick(kMouseClick);
-    Default();
+    if (::IsWindow(self))
+        Default();
 }
 
 void CButtonVE2::OnLButtonDblClk(UINT, CPoint)
 {
+    const HWND self = m_hWnd;
     SetCapture();
     OnClick(kDoubleClick);
-    Default();
+    if (::IsWindow(self))
+        Default();
 }
 
 void CButtonVE2::OnMouseMove(UINT, CPoint)

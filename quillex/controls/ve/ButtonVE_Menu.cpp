@@ -126,6 +126,8 @@ bool CButtonVE_MenuBase<Button>::TrackMenu()
         popup->AppendMenu(MF_STRING, m_itemIds[index], m_itemTexts[index]);
 
     NotifyMenuPopup(popup, 0, FALSE);
+    if (!::IsWindow(self))
+        return false;
     popup->TrackPopupMenu(TPM_CENTERALIGN, button.left + button.Width() / 2, button.bottom,
                           CWnd::FromHandle(this->GetReceiver()));
     return ::IsWindow(self);
@@ -246,7 +248,10 @@ CButtonVE2_Menu::~CButtonVE2_Menu() = default;
 void CButtonVE2_Menu::OnClick(int kind)
 {
     const bool opens = kind != kNoClick && m_nClickKind == kNoClick;
+    const HWND self = m_hWnd;
     CButtonVE2::OnClick(kind);
+    if (!::IsWindow(self))
+        return;
     if (opens)
     {
         m_bMenuOpen = TRUE;
