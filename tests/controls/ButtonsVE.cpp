@@ -215,17 +215,28 @@ TYPED_TEST(EitherFamily, MayBeDestroyedByItsOwnersHandler)
     EXPECT_EQ(TakeCodes(owner), std::vector{BN_CLICKED});
 }
 
-TEST(ButtonsVE2, MayBeDestroyedByTheParentWhenItTakesTheFocus)
+TEST(ButtonsVE, MayBeDestroyedByTheParentWhenTheyTakeTheFocus)
 {
     const auto check = []<class Button>(std::type_identity<Button>) {
-        const FreedObjects freed;
-        DoomingHost host;
-        auto& button = Make<FreedObjects::Watched<Button>>(host, "Text", BS_NOTIFY);
-        const HWND handle = host.doomed = button;
-        test::Click(handle, kInside);
-        EXPECT_FALSE(::IsWindow(handle));
-        EXPECT_FALSE(FreedObjects::Touched());
+        // The second press of a double click may find the focus gone elsewhere.
+        for (const bool secondPress : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << typeid(Button).name() << (secondPress ? " double click" : " click"));
+            const FreedObjects freed;
+            DoomingHost host;
+            auto& button = Make<FreedObjects::Watched<Button>>(host, "Text", BS_NOTIFY);
+            const HWND handle = host.doomed = button;
+            if (secondPress)
+                ::SendMessageA(handle, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(kInside.x, kInside.y));
+            else
+                test::Click(handle, kInside);
+            EXPECT_FALSE(::IsWindow(handle));
+            EXPECT_FALSE(FreedObjects::Touched());
+            ::ReleaseCapture();
+        }
     };
+    check(std::type_identity<CButtonVE>());
+    check(std::type_identity<CButtonVE_Menu>());
     check(std::type_identity<CButtonVE2>());
     check(std::type_identity<CButtonVE2_Menu>());
 }
