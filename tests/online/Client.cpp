@@ -162,7 +162,8 @@ TEST_F(Client, ListsCategoriesSitesAndStatus)
 {
     Serve({Ok("210 ok\r\nrock\r\njazz\r\n.\r\n"),
            Ok("210 ok\r\na cddbp 888 - N037.21 W121.55 No\r\nb  HTTP 8080 /cgi S037.21 E001.05  Some where\r\n"
-              "c http 80 /cgi N37.2 E001.05 No\r\nd http 80 /x\nEvil: N037.21 E001.05 No\r\n.\r\n"),
+              "c http 80 /cgi N37.2 E001.05 No\r\nd http 80 /x\nEvil: N037.21 E001.05 No\r\n"
+              "e http 80 /cgi N037.21 E0x1,05 No\r\n.\r\n"),
            Ok("210 ok\r\nServer status:\r\n max proto: 6\r\n gets: yes\r\nDatabase entries by category:\r\n rock: "
               "12\r\n junk\r\n"
               "Pending File transmissions:\r\n site: 3\r\nDatabase entries: 99\r\nend\r\nmax users: 5\r\n.\r\n"),
