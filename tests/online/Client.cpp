@@ -136,6 +136,26 @@ TEST_F(Client, BothRoadsRefuseABadRecord)
     EXPECT_EQ(boxes.texts, Strings{"Cannot connect to FreeDB server."});
 }
 
+TEST_F(Client, ASilentServerFailsWithinTheTimeOut)
+{
+    constexpr DWORD kTimeout = 1000;
+    // Far shorter than the server's silence, which lasts until it is stopped.
+    constexpr DWORD kMargin = 4000;
+    client.SetTimeout(kTimeout);
+    MessageBoxes boxes;
+    for (const bool ownSocket : {true, false})
+    {
+        Serve({{kHeaders + "210 rock\r\n", Server::kStaySilent}});
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_FALSE(ownSocket ? client.Read(site, kDiscId, "rock", record)
+                               : client.ReadHTTP(site, kDiscId, "rock", record));
+        const ULONGLONG waited = ::GetTickCount64() - start;
+        EXPECT_EQ(client.GetLastError(), 10043u) << ownSocket;
+        EXPECT_GE(waited, kTimeout * 9 / 10) << ownSocket;
+        EXPECT_LT(waited, kTimeout + kMargin) << ownSocket;
+    }
+}
+
 TEST_F(Client, SpeaksToAProxyAndReplacesRetiredHosts)
 {
     const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[1], "old.invalid"),
