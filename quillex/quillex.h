@@ -85,6 +85,7 @@
 #include <quillex/imaging/ImageLists.h>
 
 #include <quillex/windows/DisplayItems.h>
+#include <quillex/windows/FramePainter.h>
 #include <quillex/windows/skin/SkinDialog.h>
 #include <quillex/windows/skin/SkinDialogItem.h>
 #include <quillex/windows/skin/SkinWithControlsDialog.h>
