@@ -84,6 +84,7 @@
 #include <quillex/imaging/ImageFiles.h>
 #include <quillex/imaging/ImageLists.h>
 
+#include <quillex/windows/DibButton.h>
 #include <quillex/windows/DisplayItems.h>
 #include <quillex/windows/FramePainter.h>
 #include <quillex/windows/skin/SkinDialog.h>
