@@ -41,3 +41,6 @@
 #define IDS_DOWNLOAD_ENDING 19109
 #define IDS_DATABASE_DOWNLOAD_FAILED 19110
 #define IDS_DATABASE_INSTALLING 19111
+
+// Window frames, picture windows and buttons
+#define IDB_FRAME_BORDER 19028
