@@ -101,8 +101,9 @@ def body():
         if y < CAP or y >= height - CAP:
             row = [FACE] * WIDTH
         else:
+            # Dark enough for the frame's lightened band to stand out on it.
             share = (y - CAP) / (height - 2 * CAP - 1)
-            row = [150 + 80 * share] * WIDTH
+            row = [70 + 80 * share] * WIDTH
             # A slight curve across, so the well reads as a groove.
             for x in range(1, WIDTH - 1):
                 row[x] += 12 * math.sin(math.pi * x / (WIDTH - 1)) - 6
