@@ -5,6 +5,7 @@
 
 #include <quillex/audio/SoundFile.h>
 #include <quillex/imaging/DCHelpers.h>
+#include <quillex/windows/skin/WindowWatch.h>
 
 #include <algorithm>
 
@@ -201,7 +202,11 @@ LRESULT CWaveFileChartWnd::OnOverviewMessage(WPARAM code, LPARAM)
             if (density != m_nDensity)
             {
                 m_nDensity = density;
+                const qx::WindowWatch watch(this);
                 SendMessage(kDensityChanged);
+                // The host may have destroyed the view, and this chart with it.
+                if (!watch.IsAlive())
+                    return 0;
             }
         }
         m_nStartPos = start / m_nDensity * m_nDensity;
@@ -234,7 +239,10 @@ void CWaveFileChartWnd::OnLButtonDown(UINT flags, CPoint point)
     {
         m_nPointerPos = ValidatePosition(m_nStartPos + (point.y - m_rcSamples.top) * m_nDensity);
         Refresh();
+        const qx::WindowWatch watch(this);
         SendMessage(kPointerPlaced);
+        if (!watch.IsAlive())
+            return;
     }
     CWnd::OnLButtonDown(flags, point);
 }

@@ -35,9 +35,6 @@ public:
     // The rest, right of the strip; an empty strip rectangle is worked out first.
     CRect GetChartRect(CSize size, CRect overview);
 
-    // Null means the parent.
-    CWnd* m_pNotifyWnd = nullptr;
-
 protected:
     int OnCreate(CREATESTRUCTA* creation);
     void OnSize(UINT type, int cx, int cy);
@@ -48,6 +45,10 @@ protected:
     CWaveFileChartWnd* m_pChart = nullptr;
     CWaveFileOverviewWnd m_wndOverview;
     CFramePainter m_framePainter;
+
+public:
+    // Null means the parent.
+    CWnd* m_pNotifyWnd = nullptr;
 
 private:
     // A derived container gives a chart of its own class here. The container owns it.
