@@ -89,7 +89,11 @@ int CWaveFileWnd::OnCreate(CREATESTRUCTA* creation)
     m_framePainter.HookWindow(this);
     if (CWnd::OnCreate(creation) == -1)
         return -1;
+    // A window made again after the first was destroyed gets a chart of its own.
+    delete m_pChart;
     m_pChart = CreateChart();
+    if (!m_pChart)
+        return -1;
 
     const CSize size = CClientRect(this).Size();
     const CRect overview = GetOverviewRect(size);
