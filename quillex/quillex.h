@@ -85,8 +85,12 @@
 #include <quillex/imaging/ImageLists.h>
 
 #include <quillex/windows/DibButton.h>
+#include <quillex/windows/DibWnd.h>
 #include <quillex/windows/DisplayItems.h>
 #include <quillex/windows/FramePainter.h>
+#include <quillex/windows/Monitors.h>
+#include <quillex/windows/TextAreaSelectorWnd.h>
+#include <quillex/windows/WindowPos.h>
 #include <quillex/windows/skin/SkinDialog.h>
 #include <quillex/windows/skin/SkinDialogItem.h>
 #include <quillex/windows/skin/SkinWithControlsDialog.h>
