@@ -97,6 +97,23 @@ TEST(WaveformOverview, GrabsEdgesAndSidesOfTheFrame)
     strip.strip.SetFrame(100'000, 200'000);
     const int top = RowOf(100'000);
 
+    // The pointer shows what a press would grab, for every strip.
+    const HCURSOR own = ::LoadCursorA(AfxFindResourceHandle(MAKEINTRESOURCEA(IDC_WAVE_POINTER), RT_GROUP_CURSOR),
+                                      MAKEINTRESOURCEA(IDC_WAVE_POINTER));
+    ASSERT_TRUE(own);
+    const struct
+    {
+        CPoint point;
+        HCURSOR cursor;
+    } cursors[] = {{{10, top + 1}, ::LoadCursorA(nullptr, IDC_SIZENS)},
+                   {{1, RowOf(150'000)}, ::LoadCursorA(nullptr, IDC_SIZEALL)},
+                   {{10, RowOf(150'000)}, own}};
+    for (const auto& [point, cursor] : cursors)
+    {
+        strip.strip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+        EXPECT_EQ(::GetClassLongPtrA(strip.strip, GCLP_HCURSOR), LONG_PTR(cursor)) << point.x << ", " << point.y;
+    }
+
     // Two pixels above the first row still grabs the start edge, which then follows the mouse.
     strip.Drag({10, top - 2}, {10, RowOf(150'000)});
     auto [first, last] = strip.Frame();
