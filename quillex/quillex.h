@@ -94,6 +94,9 @@
 #include <quillex/windows/skin/SkinDialog.h>
 #include <quillex/windows/skin/SkinDialogItem.h>
 #include <quillex/windows/skin/SkinWithControlsDialog.h>
+#include <quillex/windows/waveform/WaveFileChartWnd.h>
+#include <quillex/windows/waveform/WaveFileOverviewWnd.h>
+#include <quillex/windows/waveform/WaveFileWnd.h>
 #include <quillex/online/CDDB.h>
 #include <quillex/online/Download.h>
 #include <quillex/online/SelectCDDialog.h>
