@@ -1,8 +1,9 @@
-# Builds the host against the installed package alone, then runs it: cmake -DSOURCE= -DBINARY= -DPREFIX= -DTOOLCHAIN= -P
+# Builds the hosts against the installed package alone, then runs one:
+# cmake -DSOURCE= -DBINARY= -DPREFIX= -DTOOLCHAIN= -DREADME= -P
 foreach(step configure build)
     if(step STREQUAL configure)
         set(command "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${BINARY}" -G Ninja --toolchain "${TOOLCHAIN}"
-            "-DCMAKE_PREFIX_PATH=${PREFIX}" -DCMAKE_BUILD_TYPE=Release)
+            "-DCMAKE_PREFIX_PATH=${PREFIX}" -DCMAKE_BUILD_TYPE=Release "-DREADME=${README}")
     else()
         set(command "${CMAKE_COMMAND}" --build "${BINARY}")
     endif()
