@@ -53,6 +53,8 @@ PlayerWindow::PlayerWindow(Song& song) : CSkinDialog(IDD_PLAYER), m_song(song)
     m_items[kWaveform].m_pControl = &m_waveform;
     if (!Create(IDD_PLAYER))
         throw std::runtime_error("cannot open a window");
+    // Only now has the window the skin's size.
+    CenterWindow();
     ShowWindow(SW_SHOW);
 }
 

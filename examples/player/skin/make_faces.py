@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the player's skin: the four faces of the dialog and the slider's thumb, as PNG files in the given folder.
+"""Draws the player's skin: the three faces of the dialog and the slider's thumb, as PNG files in the given folder.
 
 The layout must agree with player.xml. Shapes are drawn by their distance fields, which gives smooth edges without a
 drawing library.
@@ -109,7 +109,6 @@ def button(face, box, state, icon):
         "normal": ((74, 82, 104), (44, 49, 64), (220, 224, 232)),
         "high": ((98, 108, 136), (58, 64, 84), ACCENT),
         "selected": ((34, 38, 50), (54, 60, 78), ACCENT),
-        "disabled": ((52, 55, 64), (40, 42, 50), (100, 104, 112)),
     }[state]
     face.shape(box, rounded(box, 8), (20, 22, 30))
     face.shape(inset(box, 1), rounded(inset(box, 1), 7), top, bottom)
@@ -146,7 +145,7 @@ def base():
 
 def main(folder):
     plain = base()
-    for state, filled in (("normal", False), ("high", False), ("selected", True), ("disabled", False)):
+    for state, filled in (("normal", False), ("high", False), ("selected", True)):
         face = plain.copy()
         track(face, filled)
         button(face, PLAY, state, PLAY_PAUSE)
@@ -157,7 +156,6 @@ def main(folder):
         face.save(f"{folder}/{state}.png", state == "normal")
 
     thumb = Picture(THUMB, THUMB)
-    thumb.rgb[:] = bytes(len(thumb.rgb))
     centre, radius = THUMB / 2, THUMB / 2 - 0.5
     ring = lambda x, y: math.hypot(x - centre, y - centre) - radius
     thumb.shape((0, 0, THUMB, THUMB), ring, (255, 214, 150), (220, 140, 40))
