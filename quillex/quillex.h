@@ -88,6 +88,10 @@
 #include <quillex/windows/skin/SkinDialog.h>
 #include <quillex/windows/skin/SkinDialogItem.h>
 #include <quillex/windows/skin/SkinWithControlsDialog.h>
+#include <quillex/windows/taskdialog/InfoWithCheckboxDialog.h>
+#include <quillex/windows/taskdialog/XTaskDialog.h>
+#include <quillex/windows/taskdialog/XTaskDialogControls.h>
+#include <quillex/windows/taskdialog/XTaskDialogMFCClient.h>
 #include <quillex/online/CDDB.h>
 #include <quillex/online/Download.h>
 #include <quillex/online/SelectCDDialog.h>
