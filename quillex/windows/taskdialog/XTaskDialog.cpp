@@ -589,7 +589,8 @@ HRESULT CXTaskDialog::Layout()
     if (m_hMainIcon)
         add(CXTaskDialogItem::TextStatic, {kMargin, 14, kMainIconRight, kMainIconBottom}, m_nMainIconId = NextId(), "");
     const int right = x + content;
-    const int width = std::max(right + kMargin, rowWidth + 20);
+    // The expando button stands at the left edge, below the body; a narrow body would cut it off.
+    const int width = std::max({right + kMargin, rowWidth + 20, expandoWidth ? kMargin + expandoWidth + kMargin : 0});
 
     int y = 5;
     if (!m_strMainInstruction.IsEmpty())
