@@ -128,6 +128,20 @@ public:
     }
 
 protected:
+    // An exception cannot pass through the system's frames; a message whose handler throws is left to the default.
+    static BOOL Dispatch(CMessageMap& map, HWND window, UINT message, WPARAM w, LPARAM l, LRESULT& result) noexcept
+    {
+        try
+        {
+            return map.ProcessWindowMessage(window, message, w, l, result, 0);
+        }
+        catch (...)
+        {
+            result = 0;
+            return FALSE;
+        }
+    }
+
     const MSG* m_pCurrentMsg = nullptr;
 
     static constexpr char kObjectProperty[] = "QuillexAtlObject";
@@ -250,7 +264,7 @@ public:
         MSG current{window, message, w, l, 0, {}};
         const MSG* const outer = std::exchange(self->m_pCurrentMsg, &current);
         LRESULT result = 0;
-        const BOOL handled = self->ProcessWindowMessage(window, message, w, l, result, 0);
+        const BOOL handled = self->Dispatch(*self, window, message, w, l, result);
         self->m_pCurrentMsg = outer;
         if (!handled)
             result = self->DefWindowProc(message, w, l);
@@ -317,7 +331,7 @@ public:
         MSG current{window, message, w, l, 0, {}};
         const MSG* const outer = std::exchange(self->m_pCurrentMsg, &current);
         LRESULT result = 0;
-        const BOOL handled = self->ProcessWindowMessage(window, message, w, l, result, 0);
+        const BOOL handled = self->Dispatch(*self, window, message, w, l, result);
         self->m_pCurrentMsg = outer;
         if (message == WM_NCDESTROY)
         {

@@ -398,3 +398,20 @@ TEST(TaskDialogEmulation, GivesCommandLinksTheirArrowBackAndCopiesMakeTheirOwnPe
     }
     EXPECT_EQ(test::CountGdiObjects(), before);
 }
+
+TEST(TaskDialogEmulation, SetsThePromptContextOfItsHelpIdWhileItRuns)
+{
+    CWinApp& app = *AfxGetApp();
+    const qx::ScopedValue<DWORD> context(app.m_dwPromptContext, 7);
+    CXTaskDialogMFCClient dialog;
+    dialog.SetMainInstructionText(UINT(IDS_HOST_ELEMENT));
+    DWORD during = 0;
+    const test::ModalDriver driver([&](HWND handle) {
+        during = app.m_dwPromptContext;
+        EXPECT_TRUE(ChildWithText(handle, "From the string table"));
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+    EXPECT_EQ(during, 0x30000u + IDS_HOST_ELEMENT);
+    EXPECT_EQ(app.m_dwPromptContext, 7u);
+}
