@@ -415,3 +415,43 @@ TEST(TaskDialogEmulation, SetsThePromptContextOfItsHelpIdWhileItRuns)
     EXPECT_EQ(during, 0x30000u + IDS_HOST_ELEMENT);
     EXPECT_EQ(app.m_dwPromptContext, 7u);
 }
+
+TEST(TaskDialogEmulation, ChangesIconsAndTheMarqueeWhileItRuns)
+{
+    CXTaskDialogMFCClient dialog;
+    dialog.SetMainIcon(UINT(LOWORD(TD_WARNING_ICON)));
+    dialog.SetMainInstructionText("Icons", 0);
+    dialog.ModifyFlags(0, TDF_SHOW_PROGRESS_BAR);
+    const test::ModalDriver driver([&](HWND handle) {
+        const CRect iconArea(10, 14, 42, 46);
+        const auto iconPicture = [&] {
+            ::RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            return test::CaptureClient(handle);
+        };
+        const auto painted = [&](const CDib& picture) {
+            return iconArea.Width() * iconArea.Height() - test::CountPixels(picture, kWhite, iconArea);
+        };
+        const CDib warning = iconPicture();
+        EXPECT_GT(painted(warning), 100);
+        dialog.UpdateIcon(TDIE_ICON_MAIN, MAKEINTRESOURCEA(LOWORD(TD_ERROR_ICON)));
+        const CDib error = iconPicture();
+        EXPECT_GT(painted(error), 100);
+        EXPECT_FALSE(test::SamePixels(warning, error));
+        dialog.UpdateIcon(TDIE_ICON_MAIN, static_cast<HICON>(nullptr));
+        EXPECT_EQ(painted(iconPicture()), 0);
+
+        const HWND bar = FindChild(handle, [](HWND child) {
+            char name[32] = "";
+            ::GetClassNameA(child, name, sizeof name);
+            return CString(name).CompareNoCase(PROGRESS_CLASSA) == 0;
+        });
+        dialog.SetMarqueeProgressBar(TRUE);
+        EXPECT_TRUE(::GetWindowLongA(bar, GWL_STYLE) & PBS_MARQUEE);
+        dialog.SetMarqueeProgressBar(FALSE);
+        EXPECT_FALSE(::GetWindowLongA(bar, GWL_STYLE) & PBS_MARQUEE);
+        EXPECT_EQ(dialog.SetProgressBarMarquee(TRUE, 30), 0);
+        EXPECT_FALSE(::GetWindowLongA(bar, GWL_STYLE) & PBS_MARQUEE);
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+}
