@@ -455,3 +455,32 @@ TEST(TaskDialogEmulation, ChangesIconsAndTheMarqueeWhileItRuns)
     });
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
 }
+
+TEST(TaskDialogEmulation, ShowsFooterInformationBelowTheFooter)
+{
+    const AnimationSetting animation(FALSE);
+    CXTaskDialogMFCClient dialog;
+    dialog.SetMainInstructionText("Footer details", 0);
+    dialog.SetContentText("See <A HREF=\"x\">a link</A> in the content.");
+    dialog.SetFooterText("The footer");
+    dialog.SetExpandedInformationText("Details below the footer");
+    dialog.ModifyFlags(0, TDF_EXPAND_FOOTER_AREA | TDF_ENABLE_HYPERLINKS);
+    const test::ModalDriver driver([&](HWND handle) {
+        const HWND expando = ChildWithText(handle, "See &details >>");
+        const HWND details = ChildWithText(handle, "Details below the footer");
+        ASSERT_TRUE(expando && details);
+        const CRect client = CClientRect(CWnd::FromHandle(handle));
+        ::SendMessageA(handle, WM_COMMAND, ::GetDlgCtrlID(expando), LPARAM(expando));
+        EXPECT_TRUE(::IsWindowVisible(details));
+        const CRect grown = CClientRect(CWnd::FromHandle(handle));
+        EXPECT_GT(grown.Height(), client.Height() + RectIn(handle, details).Height());
+        EXPECT_LE(RectIn(handle, details).bottom, grown.bottom);
+        const CDib picture = test::CaptureClient(handle);
+        test::Snapshot("task-dialog-footer-details", picture);
+        // A line and a white row start the details' band.
+        EXPECT_EQ(ColourRuns(picture, 2),
+                  (std::vector<COLORREF>{kWhite, kLine, kFooter, kLine, kWhite, kFooter, kLine, kWhite, kFooter}));
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+}
