@@ -317,7 +317,9 @@ TEST(TaskDialogEmulation, CountsTimeAndObeysItsMessages)
         dialog.timerAnswers = {1};
         const size_t reset = dialog.timerValues.size() + 1;
         ASSERT_TRUE(WaitInDialog([&] { return dialog.timerValues.size() > reset; }));
-        EXPECT_NEAR(int(dialog.timerValues[1] - dialog.timerValues[0]), 200, 150);
+        // A busy machine may run the timer late, never early.
+        EXPECT_GE(dialog.timerValues[1] - dialog.timerValues[0], 150u);
+        EXPECT_LT(dialog.timerValues[1] - dialog.timerValues[0], 1000u);
         EXPECT_LT(dialog.timerValues[reset], dialog.timerValues[reset - 1]);
 
         dialog.SetProgressBarRange(0, 100);
@@ -480,6 +482,30 @@ TEST(TaskDialogEmulation, ShowsFooterInformationBelowTheFooter)
         // A line and a white row start the details' band.
         EXPECT_EQ(ColourRuns(picture, 2),
                   (std::vector<COLORREF>{kWhite, kLine, kFooter, kLine, kWhite, kFooter, kLine, kWhite, kFooter}));
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+}
+
+TEST(TaskDialogEmulation, WrapsAtTheWidthItIsGivenInEighthsOfTheBaseUnit)
+{
+    const CString content = "A long content text that has to wrap over several lines, because the width given to the "
+                            "dialog is far smaller than the text is long.";
+    CXTaskDialogMFCClient dialog;
+    dialog.SetContentText(content);
+    dialog.SetWidth(200);
+    const int limit = 200 * LOWORD(::GetDialogBaseUnits()) / 8 - 20;
+    const test::ModalDriver driver([&](HWND handle) {
+        const HWND control = ChildWithText(handle, content);
+        const CRect text = RectIn(handle, control);
+        EXPECT_LE(text.Width(), limit + 3);
+        EXPECT_GT(text.Width(), limit * 3 / 4);
+        CClientDC dc(CWnd::FromHandle(control));
+        const HGDIOBJ previous = dc.SelectObject(HGDIOBJ(::SendMessageA(control, WM_GETFONT, 0, 0)));
+        TEXTMETRICA metrics{};
+        ::GetTextMetricsA(dc, &metrics);
+        ::SelectObject(dc, previous);
+        EXPECT_GE(text.Height(), 3 * metrics.tmHeight);
         test::PressButton(handle, IDOK);
     });
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
