@@ -510,3 +510,31 @@ TEST(TaskDialogEmulation, WrapsAtTheWidthItIsGivenInEighthsOfTheBaseUnit)
     });
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
 }
+
+TEST(TaskDialogEmulation, StartsExpandedWhenAskedAndCollapsesBySameAmount)
+{
+    const AnimationSetting animation(FALSE);
+    CXTaskDialogMFCClient dialog;
+    dialog.SetContentText("Content");
+    dialog.SetExpandedInformationText("Details shown at the start");
+    dialog.SetExpandedControlText("Fewer");
+    dialog.SetCollapsedControlText("More");
+    dialog.ModifyFlags(0, TDF_EXPANDED_BY_DEFAULT);
+    const test::ModalDriver driver([&](HWND handle) {
+        const HWND expando = ChildWithText(handle, "Fewer");
+        const HWND details = ChildWithText(handle, "Details shown at the start");
+        ASSERT_TRUE(expando && details);
+        EXPECT_TRUE(::IsWindowVisible(details));
+        const CRect window = CWindowRect(CWnd::FromHandle(handle));
+        const int okTop = RectIn(handle, ::GetDlgItem(handle, IDOK)).top;
+        EXPECT_NEAR(okTop - RectIn(handle, details).bottom, 20, 2);
+        ::SendMessageA(handle, WM_COMMAND, ::GetDlgCtrlID(expando), LPARAM(expando));
+        EXPECT_EQ(test::TextOf(expando), "More");
+        EXPECT_FALSE(::IsWindowVisible(details));
+        const int moved = window.bottom - CWindowRect(CWnd::FromHandle(handle)).bottom;
+        EXPECT_NEAR(moved, RectIn(handle, details).Height() + 10, 2);
+        EXPECT_EQ(okTop - RectIn(handle, ::GetDlgItem(handle, IDOK)).top, moved);
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+}
