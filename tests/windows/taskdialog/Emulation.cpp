@@ -538,3 +538,19 @@ TEST(TaskDialogEmulation, StartsExpandedWhenAskedAndCollapsesBySameAmount)
     });
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
 }
+
+TEST(TaskDialogEmulation, LeavesNoDrawingObjectsBehind)
+{
+    const auto run = [] {
+        CXTaskDialogMFCClient dialog;
+        Configure(dialog);
+        dialog.SetFooterIcon(UINT(LOWORD(TD_SHIELD_ICON)));
+        dialog.SetExpandedInformationText("Details");
+        const test::ModalDriver driver([](HWND handle) { test::PressButton(handle, 101); });
+        EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+    };
+    run();
+    const int before = test::CountGdiObjects();
+    run();
+    EXPECT_EQ(test::CountGdiObjects(), before);
+}
