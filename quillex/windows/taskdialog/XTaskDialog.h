@@ -73,12 +73,8 @@ public:
     END_MSG_MAP()
 
 private:
-    friend class CDialogImplBaseT<CWindow>;
-
-    enum Band
-    {
-        kSeparators = 3
-    };
+    // Up to three bands below the body, each starting at a separator line.
+    static constexpr int kSeparators = 3;
 
     // Intake and layout
     HRESULT CreateResources();

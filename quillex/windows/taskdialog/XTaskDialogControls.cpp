@@ -126,7 +126,11 @@ CXTaskDialogCommandLink& CXTaskDialogCommandLink::operator=(const CXTaskDialogCo
     if (other.m_normalPen)
         CreatePens();
     else
-        m_focusPen.Reset(), m_hotPen.Reset(), m_normalPen.Reset();
+    {
+        m_focusPen.Reset();
+        m_hotPen.Reset();
+        m_normalPen.Reset();
+    }
     return *this;
 }
 
