@@ -97,6 +97,10 @@
 #include <quillex/windows/waveform/WaveFileChartWnd.h>
 #include <quillex/windows/waveform/WaveFileOverviewWnd.h>
 #include <quillex/windows/waveform/WaveFileWnd.h>
+#include <quillex/windows/taskdialog/InfoWithCheckboxDialog.h>
+#include <quillex/windows/taskdialog/XTaskDialog.h>
+#include <quillex/windows/taskdialog/XTaskDialogControls.h>
+#include <quillex/windows/taskdialog/XTaskDialogMFCClient.h>
 #include <quillex/online/CDDB.h>
 #include <quillex/online/Download.h>
 #include <quillex/online/SelectCDDialog.h>
