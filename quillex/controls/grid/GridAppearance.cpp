@@ -14,13 +14,13 @@ constexpr int kTipTextLength = 80;
 WORD g_satisfiedVersion = 0;
 WORD g_failingVersion = 0;
 
-bool VisualStylesAvailable()
+bool VisualStylesAvailable(HWND window)
 {
     const qx::UniqueModule theme(::LoadLibraryA("UxTheme.dll"));
     const auto isAppThemed = qx::FindFunction<BOOL(WINAPI*)()>(theme.Get(), "IsAppThemed");
     const auto isThemeActive = qx::FindFunction<BOOL(WINAPI*)()>(theme.Get(), "IsThemeActive");
     return isAppThemed && isThemeActive && isAppThemed() && isThemeActive() &&
-           grid::CommonControlsMajorVersion() >= 6;
+           grid::CommonControlsMajorVersion(window) >= 6;
 }
 
 // Whether the list's theme data can be had; the theme itself is then the system's business.
@@ -50,10 +50,15 @@ HRESULT SetTheme(HWND window, const wchar_t* name)
 
 } // namespace
 
-int grid::CommonControlsMajorVersion()
+int grid::CommonControlsMajorVersion(HWND window)
 {
-    const qx::UniqueModule controls(::LoadLibraryA("comctl32.dll"));
-    const auto getVersion = qx::FindFunction<DLLGETVERSIONPROC>(controls.Get(), "DllGetVersion");
+    // The module of the class's own window procedure, which subclassing does not change.
+    HMODULE owner = nullptr;
+    if (window)
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             reinterpret_cast<const wchar_t*>(::GetClassLongPtrW(window, GCLP_WNDPROC)), &owner);
+    const qx::UniqueModule loaded(owner ? nullptr : ::LoadLibraryA("comctl32.dll"));
+    const auto getVersion = qx::FindFunction<DLLGETVERSIONPROC>(owner ? owner : loaded.Get(), "DllGetVersion");
     DLLVERSIONINFO version{};
     version.cbSize = sizeof version;
     if (!getVersion || FAILED(getVersion(&version)))
@@ -80,7 +85,7 @@ bool CGridListCtrlEx::CheckOSVersion(WORD requestedVersion)
 
 LRESULT CGridListCtrlEx::EnableVisualStyles(bool bValue)
 {
-    if (!VisualStylesAvailable() || !CheckOSVersion(0x0600))
+    if (!VisualStylesAvailable(m_hWnd) || !CheckOSVersion(0x0600))
     {
         m_UsingVisualStyle = false;
         return S_FALSE;

@@ -50,17 +50,18 @@ int CALLBACK CompareByColumn(LPARAM left, LPARAM right, LPARAM context)
 
 struct MoveContext
 {
-    const CGridListCtrlEx* grid;
+    std::vector<bool> selected;
     int target;
     bool keepTargetFirst;
 };
 
-// Selected rows arrive as one block at the target, in their old order; the others keep theirs.
+// Selected rows arrive as one block at the target, in their old order; the others keep theirs. The rows are known by
+// their indexes before the move.
 int CALLBACK CompareForMove(LPARAM left, LPARAM right, LPARAM context)
 {
     const auto& move = *reinterpret_cast<const MoveContext*>(context);
     const int a = static_cast<int>(left), b = static_cast<int>(right);
-    const bool aSelected = move.grid->IsRowSelected(a), bSelected = move.grid->IsRowSelected(b);
+    const bool aSelected = move.selected[a], bSelected = move.selected[b];
     if (aSelected == bSelected)
         return a - b;
     const int unselected = aSelected ? b : a, selected = aSelected ? a : b;
@@ -167,7 +168,7 @@ void CGridListCtrlEx::SetSortArrow(int nCol, bool bAscending)
     if (!header)
         return;
     const int count = header->GetItemCount();
-    if (grid::CommonControlsMajorVersion() >= 6)
+    if (grid::CommonControlsMajorVersion(m_hWnd) >= 6)
     {
         for (int column = 0; column < count; ++column)
         {
@@ -306,9 +307,13 @@ BOOL CGridListCtrlEx::OnBeginDrag(NMHDR*, LRESULT* pResult)
         COleDropSourceWnd<CGridListCtrlEx> dropSource(this);
         effect = DoDragDrop(source, &dropSource, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, nullptr);
     }
+    // Clearing the drag highlight clears the focus too: the row that a drop gave it keeps it.
+    const int droppedRow = GetFocusRow();
     OnDisplayDragOverRow(-1);
     if (effect == DROPEFFECT_NONE && focusRow != -1)
         SetFocusRow(focusRow);
+    else if (effect != DROPEFFECT_NONE && droppedRow != -1)
+        SetFocusRow(droppedRow);
     return FALSE;
 }
 
@@ -444,7 +449,19 @@ bool CGridListCtrlEx::MoveSelectedRows(int nDropRow)
         keepTargetFirst = GetNextItem(target, LVNI_SELECTED) != -1;
 
     const CWaitCursor wait;
-    MoveContext context{this, target, keepTargetFirst};
-    SortItemsEx(CompareForMove, reinterpret_cast<DWORD_PTR>(&context));
+    // While the list sorts, rows change places and it may not report their selection: each row carries its index
+    // before the move in its item data instead, and gets its own data back afterwards.
+    const int count = GetItemCount();
+    MoveContext context{std::vector<bool>(count), target, keepTargetFirst};
+    std::vector<DWORD_PTR> data(count);
+    for (int nRow = 0; nRow < count; ++nRow)
+    {
+        data[nRow] = GetItemData(nRow);
+        context.selected[nRow] = IsRowSelected(nRow);
+        SetItemData(nRow, nRow);
+    }
+    SortItems(CompareForMove, reinterpret_cast<DWORD_PTR>(&context));
+    for (int nRow = 0; nRow < count; ++nRow)
+        SetItemData(nRow, data[std::min<size_t>(GetItemData(nRow), count - 1)]);
     return true;
 }
