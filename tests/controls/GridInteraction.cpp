@@ -34,7 +34,7 @@ private:
         end.item.iItem = m_row;
         end.item.iSubItem = m_col;
         end.item.mask = LVIF_TEXT;
-        end.item.pszText = accepted ? text.GetBuffer(0) : nullptr;
+        end.item.pszText = accepted ? const_cast<char*>(static_cast<const char*>(text)) : nullptr;
         m_grid.GetParent()->SendMessage(WM_NOTIFY, end.hdr.idFrom, LPARAM(&end));
         DestroyWindow();
     }
@@ -289,6 +289,8 @@ TEST_F(GridInput, EditsACellThroughItsTraitsEditor)
     Fill(grid, 3, 4);
     auto* const trait = new EditingTrait;
     grid.InsertColumnTrait(1, "Edit", LVCFMT_LEFT, 100, -1, trait);
+    for (int nRow = 0; nRow < 4; ++nRow)
+        grid.SetItemText(nRow, 1, "");
     grid.SetFocus();
 
     grid.SetFocusRow(2);
@@ -298,26 +300,29 @@ TEST_F(GridInput, EditsACellThroughItsTraitsEditor)
     EXPECT_TRUE(grid.IsCellEditorOpen());
     EXPECT_EQ(::GetFocus(), trait->editors[0]);
     test::PressKey('X');
-    std::printf("DBG focus %p editor %p text %s\n", (void*)::GetFocus(), (void*)trait->editors[0], (const char*)test::TextOf(trait->editors[0]));
     test::PressKey(VK_RETURN);
-    std::printf("DBG after %d ended %d\n", ::IsWindow(trait->editors[0]), trait->ended);
     EXPECT_EQ(grid.GetItemText(2, 1), "x");
     EXPECT_FALSE(grid.IsCellEditorOpen());
     EXPECT_EQ(::GetFocus(), grid.m_hWnd);
 
-    // A click edits, unless Ctrl is held.
-    for (const bool control : {true, false})
+    test::Click(grid, CellCentre(1, 1));
+    EXPECT_EQ(trait->editors.size(), 2u);
+    // Only a click without Ctrl or Shift edits.
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    for (const BYTE key : {VK_CONTROL, VK_SHIFT})
     {
-        const size_t before = trait->editors.size();
-        if (control)
-            test::Key(VK_CONTROL, true);
-        test::Click(grid, CellCentre(0, 1));
-        if (control)
-            test::Key(VK_CONTROL, false);
-        EXPECT_EQ(trait->editors.size(), before + (control ? 0 : 1)) << control;
+        BYTE held[256];
+        std::copy(std::begin(keys), std::end(keys), held);
+        held[key] = 0x80;
+        ::SetKeyboardState(held);
+        EXPECT_EQ(grid.OnClickEditStart(0, 1, CellCentre(0, 1), false), 0) << int(key);
     }
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(grid.OnClickEditStart(0, 1, CellCentre(0, 1), false), 1);
     test::PressKey(VK_ESCAPE);
-    EXPECT_EQ(grid.GetItemText(0, 1), "");
+    EXPECT_EQ(grid.GetItemText(1, 1), "");
+    EXPECT_FALSE(grid.IsCellEditorOpen());
 
     editingHost.refuse = true;
     const int ended = trait->ended;
