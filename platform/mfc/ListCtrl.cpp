@@ -18,7 +18,7 @@ template <class Control>
 Control* ControlFromHandle(LRESULT handle)
 {
     return HandleMap<CWnd>::Instance().FromHandle<Control>(reinterpret_cast<HWND>(handle),
-                                                          [](CWnd& object, HWND value) { object.m_hWnd = value; });
+                                                           [](CWnd& object, HWND value) { object.m_hWnd = value; });
 }
 
 POSITION PositionOf(int row)

@@ -85,8 +85,8 @@ void ForgetLastTool()
 
 bool IsPointerMessage(UINT message)
 {
-    return message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE || message == WM_LBUTTONUP ||
-           message == WM_RBUTTONUP || message == WM_MBUTTONUP;
+    return message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE || message == WM_LBUTTONUP || message == WM_RBUTTONUP ||
+           message == WM_MBUTTONUP;
 }
 
 bool ButtonsUp()

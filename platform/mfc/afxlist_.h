@@ -20,10 +20,7 @@ public:
     int InsertItem(int index, HDITEMA* item) { return SendMessage(HDM_INSERTITEMA, index, LPARAM(item)); }
     BOOL DeleteItem(int index) { return SendMessage(HDM_DELETEITEM, index); }
     BOOL GetItemRect(int index, RECT* rect) const { return SendMessage(HDM_GETITEMRECT, index, LPARAM(rect)); }
-    BOOL GetOrderArray(int* order, int count) const
-    {
-        return SendMessage(HDM_GETORDERARRAY, count, LPARAM(order));
-    }
+    BOOL GetOrderArray(int* order, int count) const { return SendMessage(HDM_GETORDERARRAY, count, LPARAM(order)); }
     BOOL SetOrderArray(int count, const int* order) { return SendMessage(HDM_SETORDERARRAY, count, LPARAM(order)); }
     int OrderToIndex(int order) const { return SendMessage(HDM_ORDERTOINDEX, order); }
     int HitTest(HDHITTESTINFO* info) const { return SendMessage(HDM_HITTEST, 0, LPARAM(info)); }
@@ -40,7 +37,10 @@ public:
 
     // Columns
 
-    int InsertColumn(int index, const LVCOLUMNA* column) { return SendMessage(LVM_INSERTCOLUMNA, index, LPARAM(column)); }
+    int InsertColumn(int index, const LVCOLUMNA* column)
+    {
+        return SendMessage(LVM_INSERTCOLUMNA, index, LPARAM(column));
+    }
     int InsertColumn(int index, const char* heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
     BOOL DeleteColumn(int index) { return SendMessage(LVM_DELETECOLUMN, index); }
     BOOL GetColumn(int index, LVCOLUMNA* column) const { return SendMessage(LVM_GETCOLUMNA, index, LPARAM(column)); }

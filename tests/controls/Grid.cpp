@@ -23,8 +23,7 @@ struct RefusingGrid : CGridListCtrlEx
 };
 
 struct GridColumns : GridTest
-{
-};
+{};
 
 struct GridLayout : GridTest
 {
@@ -148,11 +147,40 @@ TEST_F(GridColumns, HideAndShowWhateverTheirLimits)
     EXPECT_EQ(grid.GetColumnWidth(0), 0);
 }
 
+TEST_F(GridColumns, LimitTrackedWidthsAndKeepDroppedHeadersBehindTheHiddenOnes)
+{
+    const HWND header = *grid.GetHeaderCtrl();
+    const auto notify = [&](UINT code, int nCol, HDITEMA& item) {
+        NMHEADERA notification{{header, 0, code}, nCol, 0, &item};
+        return grid.SendMessage(WM_NOTIFY, 0, LPARAM(&notification));
+    };
+    CGridColumnTrait& trait = *grid.GetColumnTrait(2);
+    trait.m_MinWidth = 60;
+    trait.m_MaxWidth = 150;
+    for (const auto& [asked, given] : {std::pair{10, 60}, {100, 100}, {400, 150}})
+    {
+        HDITEMA item{.mask = HDI_WIDTH, .cxy = asked};
+        notify(UINT(HDN_ITEMCHANGINGA), 2, item);
+        EXPECT_EQ(item.cxy, given) << asked;
+    }
+    trait.m_Resizable = false;
+    HDITEMA unused{};
+    EXPECT_TRUE(notify(UINT(HDN_BEGINTRACKA), 2, unused));
+    EXPECT_FALSE(notify(UINT(HDN_BEGINTRACKA), 1, unused));
+
+    grid.ShowColumn(1, false);
+    HDITEMA item{.mask = HDI_ORDER, .iOrder = 0};
+    grid.SetFocusCell(2);
+    notify(UINT(HDN_ENDDRAG), 3, item);
+    EXPECT_EQ(item.iOrder, 1);
+    EXPECT_EQ(grid.GetFocusCell(), -1);
+}
+
 TEST_F(GridLayout, LoadsSavesAndResetsTheColumnLayout)
 {
     auto* const section = new MemoryProfiles;
-    section->Current().values = {{"ColumnCount", 2}, {"ColumnData_0", 3}, {"ColumnData_1", 1},
-                                 {"ColumnWidth_0", 80}, {"ColumnWidth_1", 120}};
+    section->Current().values = {
+        {"ColumnCount", 2}, {"ColumnData_0", 3}, {"ColumnData_1", 1}, {"ColumnWidth_0", 80}, {"ColumnWidth_1", 120}};
     grid.SetupColumnConfig(section, true);
     EXPECT_EQ(ColumnOrder(), (std::vector{0, 2, 4, 5, 3, 1}));
     EXPECT_EQ(grid.GetColumnWidth(3), 80);
@@ -215,8 +243,11 @@ TEST(GridTraits, CompareCellTextsAsNumbersWithoutOverflowOrAsText)
         const char* right;
         int numeric;
         int textual;
-    } cases[] = {{"10", "9", 1, -1}, {"2000000000", "-2000000000", 1, 1}, {"-2000000000", "2000000000", -1, -1},
-                 {"x", "y", 0, -1}, {"abc", "ABC", 0, 0}};
+    } cases[] = {{"10", "9", 1, -1},
+                 {"2000000000", "-2000000000", 1, 1},
+                 {"-2000000000", "2000000000", -1, -1},
+                 {"x", "y", 0, -1},
+                 {"abc", "ABC", 0, 0}};
     for (const auto& [left, right, numeric, textual] : cases)
     {
         const auto sign = [](int value) { return (value > 0) - (value < 0); };
@@ -270,6 +301,29 @@ TEST_F(GridColumns, ShowTheEmptyTextUntilTheFirstRow)
     EXPECT_EQ(textPixels(), 0);
     test::Snapshot("grid-rows", test::CaptureClient(grid));
     ExpectRepaintsLeakNothing(grid);
+}
+
+TEST_F(GridColumns, PaintAlternateRowsAndOneColumnInTheirColours)
+{
+    AddRows(grid, 4, 2);
+    static_cast<CGridRowTraitText*>(grid.GetRowTrait(0))->m_AltBackColor = kAlternate;
+    static_cast<CGridColumnTraitText*>(grid.GetColumnTrait(1))->m_BackColor = kColumnColour;
+    grid.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    grid.Invalidate();
+    const CDib picture = test::CaptureClient(grid);
+    test::Snapshot("grid-colours", picture);
+    for (int nRow = 0; nRow < 7; ++nRow)
+    {
+        const auto colourIn = [&](int nCol) {
+            CRect cell;
+            grid.GetCellRect(nRow, nCol, LVIR_BOUNDS, cell);
+            return picture.GetPixel(cell.right - 5, cell.CenterPoint().y);
+        };
+        const COLORREF rowColour = nRow % 2 ? kAlternate : ::GetSysColor(COLOR_WINDOW);
+        EXPECT_EQ(colourIn(0), rowColour) << nRow;
+        EXPECT_EQ(colourIn(1), kColumnColour) << nRow;
+        EXPECT_EQ(colourIn(2), rowColour) << nRow;
+    }
 }
 
 // Whatever the list then does with them, these are the colours that the traits hand it for each cell.

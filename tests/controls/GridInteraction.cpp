@@ -166,6 +166,29 @@ TEST_F(GridInput, SortsByAHeaderClickAndTurnsTheArrow)
     EXPECT_EQ(arrow(1), 0);
 }
 
+TEST_F(GridInput, LeavesTheSortOfOwnerDataToTheHost)
+{
+    struct : CGridListCtrlEx
+    {
+        bool OnDisplayCellText(int nRow, int nCol, CString& text) override
+        {
+            text = Cell(nRow, nCol);
+            return true;
+        }
+        int SortColumnNow() const { return m_SortCol; }
+    } owned;
+    grid.DestroyWindow();
+    ASSERT_TRUE(owned.Create(kChild | LVS_REPORT | LVS_OWNERDATA, CRect(10, 10, 300, 200), &host, kId));
+    Fill(owned, 2, 0);
+    owned.SetItemCount(3);
+    EXPECT_EQ(owned.GetItemText(2, 1), "2,1");
+    test::Click(*owned.GetHeaderCtrl(), HeaderCentre(owned, 1));
+    EXPECT_EQ(owned.SortColumnNow(), 1);
+    HDITEMA item{.mask = HDI_FORMAT};
+    owned.GetHeaderCtrl()->GetItem(1, &item);
+    EXPECT_EQ(item.fmt & (HDF_SORTUP | HDF_SORTDOWN | HDF_BITMAP_ON_RIGHT), 0);
+}
+
 TEST_F(GridInput, CopiesTheSelectionOrTheFocusCell)
 {
     grid.ShowColumn(2, false);
@@ -210,16 +233,20 @@ TEST_F(GridInput, MovesDraggedRowsWithTheirTextOnTheDrag)
     const InputThread input([&] {
         InputThread::MoveTo(window, from);
         InputThread::Mouse(MOUSEEVENTF_LEFTDOWN);
-        InputThread::MoveTo(window, from + CPoint(0, 12));
-        // The drag starts once the pointer leaves a small square around where it stood then.
-        InputThread::Poll([&] { return InputThread::CaptureOf(thread) == window; });
-        InputThread::MoveTo(window, from + CPoint(0, 24));
+        // The list starts a drag, and then the drag's own loop lets it begin, each once the pointer has left a
+        // small square around where it stood.
+        int moved = 0;
+        InputThread::Poll([&] {
+            InputThread::MoveTo(window, from + CPoint(0, ++moved));
+            return InputThread::CaptureOf(thread) == window || moved > 40;
+        });
         dragging = InputThread::Poll([&] {
+            InputThread::MoveTo(window, from + CPoint(0, std::min(++moved, 60)));
             const HWND capture = InputThread::CaptureOf(thread);
             return capture && capture != window;
         });
         for (int step = 1; step <= 4; ++step)
-            InputThread::MoveTo(window, from + CPoint(0, 24) + CPoint(0, (to.y - from.y - 24) * step / 4));
+            InputThread::MoveTo(window, from + CPoint(0, moved + (to.y - from.y - moved) * step / 4));
         highlighted = InputThread::Poll([&] {
             InputThread::MoveTo(window, to);
             return ::SendMessageA(window, LVM_GETITEMSTATE, 4, LVIS_DROPHILITED) != 0;
@@ -307,7 +334,8 @@ TEST_F(GridInput, EditsACellThroughItsTraitsEditor)
 
     test::Click(grid, CellCentre(1, 1));
     EXPECT_EQ(trait->editors.size(), 2u);
-    // Only a click without Ctrl or Shift edits.
+    // Only a click without Ctrl or Shift edits. Under Wine the pointer's events bring the display's own modifier keys,
+    // which SendInput does not press, so the keys are held in the thread's state instead.
     BYTE keys[256];
     ::GetKeyboardState(keys);
     for (const BYTE key : {VK_CONTROL, VK_SHIFT})

@@ -42,7 +42,10 @@ struct MemoryProfiles : CViewConfigSectionProfiles
     explicit MemoryProfiles(std::vector<CString> names = {"One"}) : names(std::move(names)), current(this->names[0]) {}
 
     MemorySection& Current() { return profiles[std::string(current.View())]; }
-    int ReadIntValue(const CString& key, int defaultValue) override { return Current().ReadIntValue(key, defaultValue); }
+    int ReadIntValue(const CString& key, int defaultValue) override
+    {
+        return Current().ReadIntValue(key, defaultValue);
+    }
     void WriteIntValue(const CString& key, int value) override { Current().WriteIntValue(key, value); }
     void BeginWrite() override { Current().BeginWrite(); }
     CViewConfigSection& DefaultSection() override { return defaults; }

@@ -76,8 +76,8 @@ bool CGridListCtrlEx::CheckOSVersion(WORD requestedVersion)
     wanted.dwOSVersionInfoSize = sizeof wanted;
     wanted.dwMajorVersion = HIBYTE(requestedVersion);
     wanted.dwMinorVersion = LOBYTE(requestedVersion);
-    const DWORDLONG condition = ::VerSetConditionMask(
-        ::VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL), VER_MINORVERSION, VER_GREATER_EQUAL);
+    const DWORDLONG condition = ::VerSetConditionMask(::VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL),
+                                                      VER_MINORVERSION, VER_GREATER_EQUAL);
     const bool satisfied = ::VerifyVersionInfoA(&wanted, VER_MAJORVERSION | VER_MINORVERSION, condition);
     (satisfied ? g_satisfiedVersion : g_failingVersion) = requestedVersion;
     return satisfied;

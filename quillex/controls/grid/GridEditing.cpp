@@ -224,7 +224,8 @@ void CGridListCtrlEx::OnKeyDown(UINT nChar, UINT, UINT)
     case VK_RIGHT:
         MoveFocusCell(true);
         return;
-    case VK_SPACE: {
+    case VK_SPACE:
+    {
         const int nRow = GetFocusRow();
         if (control || nRow == -1)
             break;
@@ -280,8 +281,7 @@ void CGridListCtrlEx::OnChar(UINT nChar, UINT, UINT)
 
     const __time64_t now = _time64(nullptr);
     const int focusRow = GetFocusRow();
-    if (now - m_LastSearchTime >= kSearchPauseSeconds || m_FocusCell != m_LastSearchCell ||
-        focusRow != m_LastSearchRow)
+    if (now - m_LastSearchTime >= kSearchPauseSeconds || m_FocusCell != m_LastSearchCell || focusRow != m_LastSearchRow)
         m_LastSearchString.Empty();
     if (m_LastSearchString.IsEmpty())
         m_RepeatSearchCount = 0;

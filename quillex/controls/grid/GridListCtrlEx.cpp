@@ -96,9 +96,8 @@ void CGridListCtrlEx::OnCreateStyle()
     if ((style & LVS_TYPEMASK) != LVS_REPORT || (style & LVS_OWNERDRAWFIXED))
         return;
     ModifyStyle(0, LVS_SHOWSELALWAYS);
-    for (const DWORD extended :
-         {DWORD(LVS_EX_FULLROWSELECT), DWORD(LVS_EX_HEADERDRAGDROP), DWORD(LVS_EX_GRIDLINES),
-          DWORD(LVS_EX_SUBITEMIMAGES)})
+    for (const DWORD extended : {DWORD(LVS_EX_FULLROWSELECT), DWORD(LVS_EX_HEADERDRAGDROP), DWORD(LVS_EX_GRIDLINES),
+                                 DWORD(LVS_EX_SUBITEMIMAGES)})
         SetExtendedStyle(GetExtendedStyle() | extended);
     if (CheckOSVersion(0x0501))
         SetExtendedStyle(GetExtendedStyle() | LVS_EX_DOUBLEBUFFER);
@@ -135,8 +134,8 @@ void CGridListCtrlEx::InsertColumnTrait(int nCol, CGridColumnTrait* pTrait)
         m_ColumnTraits.InsertAt(nCol, pTrait);
 }
 
-int CGridListCtrlEx::InsertColumnTrait(int nCol, const CString& strColumnHeading, int nFormat, int nWidth,
-                                       int nSubItem, CGridColumnTrait* pTrait)
+int CGridListCtrlEx::InsertColumnTrait(int nCol, const CString& strColumnHeading, int nFormat, int nWidth, int nSubItem,
+                                       CGridColumnTrait* pTrait)
 {
     // A column without a trait of its own gets the text trait, as one that the host inserts directly does.
     if (!pTrait)
@@ -340,7 +339,8 @@ BOOL CGridListCtrlEx::GetCellRect(int nRow, int nCol, int nCode, CRect& rect)
     const DWORD extended = GetExtendedStyle();
     switch (nCode)
     {
-    case LVIR_BOUNDS: {
+    case LVIR_BOUNDS:
+    {
         CRect header;
         GetHeaderCtrl()->GetItemRect(nCol, &header);
         if (nCol == 0)

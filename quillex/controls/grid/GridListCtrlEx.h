@@ -74,8 +74,8 @@ public:
     virtual int InsertHiddenLabelColumn();
     virtual void InsertColumnTrait(int nCol, CGridColumnTrait* pTrait);
     // Takes ownership of the trait, also on failure; a null trait gets a CGridColumnTraitText. -1 on failure.
-    virtual int InsertColumnTrait(int nCol, const CString& strColumnHeading, int nFormat = LVCFMT_LEFT,
-                                  int nWidth = -1, int nSubItem = -1, CGridColumnTrait* pTrait = nullptr);
+    virtual int InsertColumnTrait(int nCol, const CString& strColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
+                                  int nSubItem = -1, CGridColumnTrait* pTrait = nullptr);
     virtual CGridColumnTrait* GetColumnTrait(int nCol);
     virtual int GetColumnTraitSize() const;
     virtual void SetFocusCell(int nCol, bool bRedraw = false);

@@ -57,7 +57,8 @@ void CGridRowTraitText::OnCustomDraw(CGridListCtrlEx& owner, NMLVCUSTOMDRAW* pLV
 
     switch (pLVCD->nmcd.dwDrawStage)
     {
-    case CDDS_ITEMPREPAINT: {
+    case CDDS_ITEMPREPAINT:
+    {
         colourRow();
         const HDC dc = pLVCD->nmcd.hdc;
         LOGFONT font{};
@@ -83,7 +84,8 @@ void CGridRowTraitText::OnCustomDraw(CGridListCtrlEx& owner, NMLVCUSTOMDRAW* pLV
         }
         break;
     }
-    case CDDS_ITEMPOSTPAINT: {
+    case CDDS_ITEMPOSTPAINT:
+    {
         if (m_pOldFont)
         {
             const HGDIOBJ selected = ::SelectObject(pLVCD->nmcd.hdc, m_pOldFont->GetSafeHandle());

@@ -317,8 +317,8 @@ BOOL CGridListCtrlEx::OnBeginDrag(NMHDR*, LRESULT* pResult)
     return FALSE;
 }
 
-DROPEFFECT CGridListCtrlEx::DoDragDrop(COleDataSource& oleDataSource, COleDropSource* pDropSource,
-                                       DWORD dwDropEffect, LPCRECT lpRectStartDrag)
+DROPEFFECT CGridListCtrlEx::DoDragDrop(COleDataSource& oleDataSource, COleDropSource* pDropSource, DWORD dwDropEffect,
+                                       LPCRECT lpRectStartDrag)
 {
     CString text;
     if (GetSelectedCount() == 0 || !OnDisplayToDragDrop(text))
