@@ -295,8 +295,12 @@ TEST_F(GridInput, OpensTheHeaderMenuAndHidesTheChosenColumn)
         char text[64] = "";
         ::GetMenuStringA(menu, ::GetMenuItemCount(menu) - 1, text, sizeof text, MF_BYPOSITION);
         last = text;
-        for (int step = 0; step < 3; ++step)
+        // Each key once the menu has followed the last, to the third column's item.
+        for (int position = 0; position < 3; ++position)
+        {
             InputThread::Key(VK_DOWN);
+            InputThread::Poll([&] { return (::GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) != 0; });
+        }
         InputThread::Key(VK_RETURN);
         InputThread::Poll([&] { return !::IsWindowVisible(popup); });
     });
