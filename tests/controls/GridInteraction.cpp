@@ -208,8 +208,13 @@ TEST_F(GridInput, CopiesTheSelectionOrTheFocusCell)
 
     grid.SelectRow(0, true);
     EXPECT_EQ(copy(), "A\tB\tD\r\n0,0\t0,1\t0,3\r\n3,0\t3,1\t3,3");
+
     grid.SendMessage(WM_COPY);
     EXPECT_EQ(ClipboardText(), "A\tB\tD\r\n0,0\t0,1\t0,3\r\n3,0\t3,1\t3,3");
+    test::Key(VK_CONTROL, true);
+    test::PressKey('A');
+    test::Key(VK_CONTROL, false);
+    EXPECT_EQ(grid.GetSelectedCount(), 5u);
 }
 
 TEST_F(GridInput, MovesDraggedRowsWithTheirTextOnTheDrag)
@@ -295,11 +300,16 @@ TEST_F(GridInput, OpensTheHeaderMenuAndHidesTheChosenColumn)
         char text[64] = "";
         ::GetMenuStringA(menu, ::GetMenuItemCount(menu) - 1, text, sizeof text, MF_BYPOSITION);
         last = text;
-        // Each key once the menu has followed the last, to the third column's item.
+        // Each key once the menu has followed the last, to the third column's item. A key that comes while the
+        // menu is still getting ready may be lost, and is sent again.
         for (int position = 0; position < 3; ++position)
         {
-            InputThread::Key(VK_DOWN);
-            InputThread::Poll([&] { return (::GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) != 0; });
+            const auto highlighted = [&] { return (::GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) != 0; };
+            for (int attempt = 0; attempt < 5 && !highlighted(); ++attempt)
+            {
+                InputThread::Key(VK_DOWN);
+                InputThread::Poll(highlighted, 2000);
+            }
         }
         InputThread::Key(VK_RETURN);
         InputThread::Poll([&] { return !::IsWindowVisible(popup); });
@@ -387,6 +397,49 @@ TEST_F(GridInput, SearchesTheFocusColumnAsTheUserTypes)
     EXPECT_EQ(type({'C'}), 4);
 }
 
+TEST(GridMenus, OpenOverTheFocusCellOrTheCellClicked)
+{
+    struct : CGridListCtrlEx
+    {
+        void OnContextMenuCell(CWnd*, CPoint point, int nRow, int nCol) override
+        {
+            ScreenToClient(&point);
+            cells.push_back({point, CPoint(nRow, nCol)});
+        }
+        void OnContextMenuGrid(CWnd*, CPoint point) override
+        {
+            ScreenToClient(&point);
+            grids.push_back(point);
+        }
+        std::vector<std::pair<CPoint, CPoint>> cells;
+        std::vector<CPoint> grids;
+    } grid;
+    test::HostWindow host;
+    ASSERT_TRUE(grid.Create(kChild | LVS_REPORT, CRect(10, 10, 510, 310), &host, kId));
+    GridTest::Fill(grid, 3, 3);
+    grid.SetFocus();
+
+    grid.SendMessage(WM_CONTEXTMENU, WPARAM(grid.m_hWnd), MAKELPARAM(-1, -1));
+    EXPECT_EQ(grid.grids, std::vector{CPoint(0, 0)});
+    grid.SetFocusRow(1);
+    grid.SetFocusCell(2);
+    grid.SendMessage(WM_CONTEXTMENU, WPARAM(grid.m_hWnd), MAKELPARAM(-1, -1));
+    CRect cell;
+    grid.GetCellRect(1, 2, LVIR_BOUNDS, cell);
+    ASSERT_EQ(grid.cells.size(), 1u);
+    EXPECT_EQ(grid.cells[0].first, CPoint(cell.left + cell.Height() / 2, cell.top + cell.Height() / 2));
+    EXPECT_EQ(grid.cells[0].second, CPoint(1, 2));
+
+    grid.GetCellRect(2, 1, LVIR_BOUNDS, cell);
+    test::MoveMouse(grid, cell.CenterPoint());
+    // Together, because the list waits for the release in a loop of its own.
+    InputThread::Mouse(MOUSEEVENTF_RIGHTDOWN);
+    test::MouseButton(MOUSEEVENTF_RIGHTUP);
+    ASSERT_TRUE(test::WaitUntil([&] { return grid.cells.size() == 2; }));
+    EXPECT_EQ(grid.cells[1].second, CPoint(2, 1));
+    EXPECT_EQ(grid.GetFocusCell(), 1);
+}
+
 TEST_F(GridInput, ShowsACellsTextAsItsTip)
 {
     const CString longText(std::string(100, 'w').c_str());
@@ -405,5 +458,6 @@ TEST_F(GridInput, ShowsACellsTextAsItsTip)
     TTTOOLINFOA tool{.cbSize = TTTOOLINFOA_V2_SIZE};
     ASSERT_TRUE(::SendMessageA(tip, TTM_GETCURRENTTOOLA, 0, LPARAM(&tool)));
     EXPECT_EQ(tool.uId, 3002u);
+    EXPECT_EQ(::SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0), 32767);
     test::Snapshot("grid-tooltip", test::CaptureWindow(host));
 }

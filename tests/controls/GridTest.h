@@ -167,9 +167,9 @@ public:
             ::SendInput(1, &input, sizeof input);
         }
     }
-    static bool Poll(const std::function<bool()>& condition)
+    static bool Poll(const std::function<bool()>& condition, DWORD milliseconds = test::kDeadline)
     {
-        for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < test::kDeadline; ::Sleep(5))
+        for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < milliseconds; ::Sleep(5))
             if (condition())
                 return true;
         return false;
