@@ -404,6 +404,15 @@ TEST_F(GridColumns, MakeRowsTallerOnceForAMargin)
     EXPECT_EQ(rowHeight(), taller);
     EXPECT_EQ(cellHeight(), original.lfHeight);
     test::Snapshot("grid-margin", test::CaptureClient(grid));
+
+    // An editor is never lower than a line of cell text between two edges, even in rows that are.
+    grid.SetCellMargin(0.5);
+    auto& trait = *static_cast<CGridColumnTraitText*>(grid.GetColumnTrait(1));
+    const int line = trait.GetCellHeight(grid);
+    EXPECT_GE(line, -original.lfHeight);
+    const CRect editor = trait.GetCellEditRect(grid, 0, 1);
+    EXPECT_LT(rowHeight(), line);
+    EXPECT_EQ(editor.Height(), line + 2 * ::GetSystemMetrics(SM_CYEDGE));
 }
 
 TEST_F(GridColumns, StayUnthemedBelowVersionSixOfTheCommonControls)
