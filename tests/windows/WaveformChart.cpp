@@ -191,10 +191,19 @@ TEST(WaveformChart, ShowsANewSoundInTheSameObject)
     view.view.SetSoundFile(&view.file);
     EXPECT_EQ(ColumnsOf(view.Chart(), 50, kWave, 0, 140), std::vector{kLeftZero});
 
-    // Without a file the chart is plain black.
+    // Without a file, or with one of no channels, the chart is plain black.
+    view.chart().m_bPaintPointer = false;
+    CSoundFile channelless;
+    WAVEFORMATEX format = test::PcmFormat();
+    format.nChannels = 0;
+    channelless.SetFormat(format);
+    for (CSoundFile* const shown : {static_cast<CSoundFile*>(nullptr), &channelless})
+    {
+        view.view.SetSoundFile(shown);
+        const CDib none = view.Chart();
+        EXPECT_EQ(CountPixels(none, kBlack), none.GetWidth() * none.GetHeight()) << shown;
+    }
     view.view.SetSoundFile(nullptr);
-    const CDib none = view.Chart();
-    EXPECT_EQ(CountPixels(none, kBlack), none.GetWidth() * none.GetHeight());
 }
 
 TEST(WaveformChart, RegistersItsClassAgainForALaterChart)

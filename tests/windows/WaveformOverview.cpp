@@ -160,6 +160,9 @@ TEST(WaveformOverview, ArrowsShiftTheFrameByHalfWithinTheFile)
         LONGLONG first, last, newFirst, newLast;
     } cases[] = {
         {IDC_WAVE_UP_ARROW, 100'000, 200'000, 50'000, 150'000},
+        // Half an odd span: the start truncates as a whole.
+        {IDC_WAVE_UP_ARROW, 100'001, 200'002, 50'000, 150'001},
+        {IDC_WAVE_DOWN_ARROW, 100'000, 200'001, 150'000, 250'001},
         {IDC_WAVE_UP_ARROW, 0, 100'000, 0, 100'000},
         {IDC_WAVE_DOWN_ARROW, 100'000, 200'000, 150'000, 250'000},
         {IDC_WAVE_DOWN_ARROW, 400'000, 440'000, kLength - 1 - 40'000, kLength - 1},

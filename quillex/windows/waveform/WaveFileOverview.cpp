@@ -337,7 +337,8 @@ void CWaveFileOverviewWnd::ShiftFrame(LONGLONG first, LONGLONG last)
 void CWaveFileOverviewWnd::OnBnClickedUpArrow()
 {
     const LONGLONG span = m_nFrameLast - m_nFrameFirst;
-    const LONGLONG first = std::max<LONGLONG>(0, m_nFrameFirst - static_cast<LONGLONG>(span * kArrowShare));
+    // The new start is worked out in double precision as a whole, so half a frame moves it one frame further up.
+    const LONGLONG first = std::max<LONGLONG>(0, static_cast<LONGLONG>(m_nFrameFirst - span * kArrowShare));
     ShiftFrame(first, first + span);
 }
 
