@@ -60,8 +60,7 @@ PlayerWindow::PlayerWindow(Song& song) : CSkinDialog(IDD_PLAYER), m_song(song)
 
 PlayerWindow::~PlayerWindow()
 {
-    // The waveform only borrows the sound.
-    m_waveform.SetSoundFile(nullptr);
+    // While the handlers of this class are still there for the window's last messages.
     DestroyWindow();
 }
 
@@ -116,18 +115,25 @@ void PlayerWindow::ShowPosition()
 
 BOOL PlayerWindow::PreTranslateMessage(MSG* message)
 {
-    if (message->message != WM_KEYDOWN)
-        return CSkinDialog::PreTranslateMessage(message);
-    if (message->wParam == VK_SPACE)
+    // Before the dialog's own use of these keys, and whichever of its windows has the focus.
+    if (message->message == WM_KEYDOWN && OnKey(message->wParam))
+        return TRUE;
+    return CSkinDialog::PreTranslateMessage(message);
+}
+
+bool PlayerWindow::OnKey(WPARAM key)
+{
+    if (key == VK_SPACE)
         m_player.Pause();
-    else if (message->wParam == VK_LEFT || message->wParam == VK_RIGHT)
-        Seek(m_player.GetPosition() +
-             m_song.sound->TimeToSample(message->wParam == VK_LEFT ? -kSkipSeconds : kSkipSeconds));
-    else if (message->wParam == VK_ESCAPE)
+    else if (key == VK_LEFT)
+        Skip(-kSkipSeconds);
+    else if (key == VK_RIGHT)
+        Skip(kSkipSeconds);
+    else if (key == VK_ESCAPE)
         m_closed = true;
     else
-        return CSkinDialog::PreTranslateMessage(message);
-    return TRUE;
+        return false;
+    return true;
 }
 
 void PlayerWindow::ButtonClicked(int id)
@@ -150,6 +156,11 @@ LRESULT PlayerWindow::OnWaveformNotify(WPARAM code, LPARAM)
     if (code == CWaveFileChartWnd::kPointerPlaced)
         Seek(m_waveform.GetPointerPos());
     return 0;
+}
+
+void PlayerWindow::Skip(double seconds)
+{
+    Seek(m_player.GetPosition() + m_song.sound->TimeToSample(seconds));
 }
 
 void PlayerWindow::Seek(__int64 frame)

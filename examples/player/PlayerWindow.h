@@ -49,7 +49,10 @@ private:
     void OnTimer(UINT_PTR id);
     LRESULT OnWaveformNotify(WPARAM code, LPARAM);
 
+    bool OnKey(WPARAM key);
+
     void ShowPosition();
+    void Skip(double seconds);
     void Seek(__int64 frame);
     void Stop();
 

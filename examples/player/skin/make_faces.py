@@ -63,10 +63,14 @@ class Picture:
                 rows += self.rgb[i * 3 : i * 3 + 3]
                 if with_alpha:
                     rows.append(self.alpha[i])
-        chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
         header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6 if with_alpha else 2, 0, 0, 0)
         with open(path, "wb") as file:
-            file.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+            file.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)))
+            file.write(chunk(b"IEND", b""))
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
 
 def rounded(box, radius):
@@ -119,7 +123,12 @@ def button(face, box, state, icon):
         face.shape((int(min(xs)), int(min(ys)), int(max(xs)) + 1, int(max(ys)) + 1), polygon(shifted), ink)
 
 
-PLAY_PAUSE = [[(9, 11), (21, 20), (9, 29)], [(24, 11), (27, 11), (27, 29), (24, 29)], [(30, 11), (33, 11), (33, 29), (30, 29)]]
+# Icons are convex polygons, in pixels from the button's corner.
+PLAY_PAUSE = [
+    [(9, 11), (21, 20), (9, 29)],
+    [(24, 11), (27, 11), (27, 29), (24, 29)],
+    [(30, 11), (33, 11), (33, 29), (30, 29)],
+]
 SQUARE = [[(12, 12), (28, 12), (28, 28), (12, 28)]]
 CROSS = [[(6, 8), (8, 6), (20, 18), (18, 20)], [(18, 6), (20, 8), (8, 20), (6, 18)]]
 
