@@ -17,6 +17,7 @@ constexpr size_t kParsedCopies = 3000;
 constexpr size_t kReceivedCopies = 300;
 constexpr size_t kServedCopies = 120;
 constexpr size_t kFetchedCopies = 80;
+constexpr size_t kSubmittedCopies = 30;
 constexpr DWORD kReceiveTimeout = 300;
 constexpr DWORD kWrongAnswer = WSAEPROTONOSUPPORT;
 
@@ -306,8 +307,9 @@ TEST(DamagedAnswers, ReceivingStopsAtTheEndOfEveryReply)
     }
 }
 
-// A reply in one to three pieces, and sometimes a silence after it instead of the end of the connection.
-Server::Reply InPieces(const std::string& reply, Damage& damage)
+// A reply in one to three pieces, and sometimes a silence or an endless stream after it instead of the end of the
+// connection.
+Server::Reply InPieces(const std::string& reply, Damage& damage, bool mayGoOnForEver = true)
 {
     Server::Reply pieces;
     size_t at = 0;
@@ -318,9 +320,18 @@ Server::Reply InPieces(const std::string& reply, Damage& damage)
         at += length;
     }
     pieces.push_back(reply.substr(at));
-    if (damage.Below(8) == 0)
-        pieces.push_back(Server::kStaySilent);
+    if (const size_t ending = damage.Below(16); ending < 2)
+        pieces.push_back(ending == 0 || !mayGoOnForEver ? Server::kStaySilent : Server::kGoOnForEver);
     return pieces;
+}
+
+// The pieces one after the other, as the witness names them.
+std::string Described(const Server::Reply& pieces)
+{
+    std::string text;
+    for (const std::string& piece : pieces)
+        text += (text.empty() ? "" : "<then>") + piece;
+    return text;
 }
 
 // The commands of the client's own socket, each with the seed of its reply, and whether a refusal always comes with
@@ -376,14 +387,38 @@ TEST(DamagedAnswers, TheCommandsOfTheOwnSocketEndWithTheirAnswer)
     {
         const Command& command = commands[i % commands.size()];
         const std::string reply = damage(command.seed);
-        witness.Begin(reply);
-        Server server({InPieces(reply, damage)});
+        const Server::Reply pieces = InPieces(reply, damage);
+        witness.Begin(Described(pieces));
+        Server server({pieces});
         Exposed client;
         CCDDBSite site = server.Site();
         const BOOL done = command.run(client, site);
         if (!done && command.refusesWithError && client.GetLastError() != kWrongAnswer)
             witness.Fail("a refusal with the error " + std::to_string(client.GetLastError()));
         if (!witness.End(done))
+            break;
+    }
+}
+
+TEST(DamagedAnswers, SubmissionRepliesEndWithTheTransfer)
+{
+    Damage damage(61, kReplyTokens);
+    Witness witness("submission replies over the wire", 5);
+    const std::vector<std::string> seeds = {kHeaders + "200 OK, added\r\n",
+                                            "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n500 No"};
+    CCDDBRecord record = DiscRecord("Album");
+    for (size_t i = 0; i < kSubmittedCopies; ++i)
+    {
+        const std::string reply = damage(seeds[i % seeds.size()]);
+        const Server::Reply pieces = InPieces(reply, damage);
+        witness.Begin(Described(pieces));
+        Server server({pieces});
+        Exposed client;
+        CCDDBSite site = server.Site(FALSE);
+        const BOOL accepted = client.Submit(site, "rock", "a@b", record, "", 0);
+        if (accepted && !client.GetLastCommandResponse().IsEmpty())
+            witness.Fail("an accepted reply kept as the last response");
+        if (!witness.End(accepted))
             break;
     }
 }
@@ -411,9 +446,10 @@ TEST(DamagedAnswers, TheQueryEndsOnBothRoads)
     for (size_t i = 0; i < 16; ++i)
     {
         const std::string reply = damage(seeds[i % seeds.size()]);
-        witness.Begin(reply);
+        const Server::Reply pieces = InPieces(reply, damage, false);
+        witness.Begin(Described(pieces));
         // The second answers the query through WinINet, after the own socket's answer broke off.
-        Server server({InPieces(reply, damage), {reply}});
+        Server server({pieces, {reply}});
         Exposed client;
         CCDDBSite site = server.Site();
         CCDDB::Matches matches;
@@ -438,8 +474,10 @@ TEST(DamagedAnswers, WinInetAnswersEndWithTheirText)
     for (size_t i = 0; i < kFetchedCopies; ++i)
     {
         const std::string reply = damage(seeds[i % seeds.size()]);
-        witness.Begin(reply);
-        Server server({InPieces(reply, damage)});
+        // WinINet under Wine reads a header line that never ends for ever, as urlmon waits for ever on a silence.
+        const Server::Reply pieces = InPieces(reply, damage, false);
+        witness.Begin(Described(pieces));
+        Server server({pieces});
         Exposed client;
         CCDDBSite site = server.Site();
         CCDDBRecord record;
