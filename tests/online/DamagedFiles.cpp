@@ -17,8 +17,8 @@ constexpr size_t kDownloadCopies = 30;
 const std::string kRecordLines = "DTITLE=Ar\r\nDTITLE=tist / Al\r\nDYEAR=1999\r\nTTITLE0=One\r\nTTITLE1=Two\r\n"
                                  "EXTT1=y\r\nPLAYORDER=1,0\r\n";
 
-// Both lookups of a local database, on a folder whose record files a case has just written.
-// True when the exact lookup found the record.
+// Both lookups of a local database, on a folder whose record file a case has just written. True when the exact lookup
+// found the record.
 bool LookUp(Witness& witness, CCDDB& client, const CString& db, int oneFilePerDisc)
 {
     CCDDBRecord record;
@@ -123,6 +123,7 @@ TEST(DamagedFiles, DatabaseArchivesUnpackOrFailWithinTheirFolder)
 TEST(DamagedFiles, VersionResourcesAreReadOrRefused)
 {
     const TempFolder folder;
+    // A small module that ships with the library. Under the name of a loaded module the system would read that instead.
     const CString copy = folder / "damaged.dll";
     const std::string library = ReadBytes(BesideProgram("libwinpthread-1.dll"));
     WriteBytes(copy, library);
