@@ -482,6 +482,12 @@ TEST(TaskDialogEmulation, ShowsFooterInformationBelowTheFooter)
         // A line and a white row start the details' band.
         EXPECT_EQ(ColourRuns(picture, 2),
                   (std::vector<COLORREF>{kWhite, kLine, kFooter, kLine, kWhite, kFooter, kLine, kWhite, kFooter}));
+        // The links keep the band's colour behind their texts through later paints too.
+        for (int paint = 0; paint < 2; ++paint)
+            ::RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const CDib repainted = test::CaptureClient(handle);
+        for (const char* text : {"The footer", "Details below the footer"})
+            EXPECT_EQ(test::CountPixels(repainted, kWhite, RectIn(handle, ChildWithText(handle, text))), 0) << text;
         test::PressButton(handle, IDOK);
     });
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
