@@ -81,6 +81,32 @@ TEST(TaskDialogEmulation, ReportsRealClicksOnRadiosTheBoxAndLinks)
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+TEST(TaskDialogEmulation, TakesClicksSentAsMessagesWithoutNotifying)
+{
+    RecordingDialog dialog;
+    Configure(dialog);
+    const test::ModalDriver driver([&](HWND handle) {
+        dialog.ClickRadioButton(201);
+        EXPECT_EQ(::IsDlgButtonChecked(handle, 201), BST_CHECKED);
+        EXPECT_EQ(::IsDlgButtonChecked(handle, 200), BST_UNCHECKED);
+        EXPECT_EQ(::GetFocus(), ::GetDlgItem(handle, 201));
+        const HWND box = CheckBoxOf(handle);
+        dialog.ClickVerification(TRUE, TRUE);
+        EXPECT_EQ(::SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(::GetFocus(), box);
+        dialog.EnableButton(100, FALSE);
+        dialog.EnableRadioButton(200, FALSE);
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(handle, 100)));
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(handle, 200)));
+        dialog.ClickButton(101);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+    EXPECT_EQ(dialog.codes, (std::vector<int>{TDN_DIALOG_CONSTRUCTED, TDN_CREATED, TDN_BUTTON_CLICKED, TDN_DESTROYED}));
+    EXPECT_EQ(dialog.GetButtonClicked(), 101);
+    EXPECT_EQ(dialog.GetRadioButtonChecked(), 201);
+    EXPECT_TRUE(dialog.GetVerificationFlagChecked());
+}
+
 TEST(TaskDialogEmulation, LooksLikeTheSystemsDialog)
 {
     // Pictures for a person to compare; the system's dialog needs the host's common-controls manifest.
