@@ -55,7 +55,54 @@ struct AnimationSetting
     BOOL previous = TRUE;
 };
 
+// A top-level window that notes the help requests it is sent.
+struct HelpOwner
+{
+    HelpOwner()
+    {
+        received = {};
+        original = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HelpOwner::Procedure)));
+    }
+    ~HelpOwner() { ::DestroyWindow(window); }
+
+    static LRESULT CALLBACK Procedure(HWND handle, UINT message, WPARAM w, LPARAM l)
+    {
+        if (message == WM_HELP)
+        {
+            received = *reinterpret_cast<const HELPINFO*>(l);
+            return TRUE;
+        }
+        return ::CallWindowProcA(original, handle, message, w, l);
+    }
+
+    HWND window =
+        ::CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+    static inline HELPINFO received{};
+    static inline WNDPROC original = nullptr;
+};
+
 } // namespace
+
+TEST(TaskDialogEmulation, PassesHelpRequestsOnToItsOwner)
+{
+    const HelpOwner owner;
+    CXTaskDialogMFCClient dialog;
+    dialog.SetParent(CWnd::FromHandle(owner.window));
+    HWND shown = nullptr;
+    const test::ModalDriver driver([&](HWND handle) {
+        shown = handle;
+        HELPINFO request{sizeof request};
+        ::SendMessageA(handle, WM_HELP, 0, reinterpret_cast<LPARAM>(&request));
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+    EXPECT_EQ(HelpOwner::received.cbSize, 28u);
+    EXPECT_EQ(HelpOwner::received.iContextType, HELPINFO_WINDOW);
+    EXPECT_EQ(HelpOwner::received.iCtrlId, 0);
+    EXPECT_EQ(HelpOwner::received.hItemHandle, shown);
+    EXPECT_EQ(HelpOwner::received.dwContextId, 0u);
+}
 
 TEST(TaskDialogEmulation, ReportsRealClicksOnRadiosTheBoxAndLinks)
 {
