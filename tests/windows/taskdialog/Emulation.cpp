@@ -458,6 +458,13 @@ TEST(TaskDialogEmulation, GivesCommandLinksTheirArrowBackAndCopiesMakeTheirOwnPe
         EXPECT_NE(::SendDlgItemMessageA(handle, 101, BM_GETIMAGE, IMAGE_ICON, 0), arrow);
         dialog.SetButtonElevationRequiredState(101, FALSE);
         EXPECT_EQ(::SendDlgItemMessageA(handle, 101, BM_GETIMAGE, IMAGE_ICON, 0), arrow);
+
+        // The arrow turns hot under the mouse, and back when it leaves.
+        const auto image = [&] { return ::SendDlgItemMessageA(handle, 101, BM_GETIMAGE, IMAGE_ICON, 0); };
+        test::MoveMouse(::GetDlgItem(handle, 101), CPoint(30, 10));
+        EXPECT_TRUE(WaitInDialog([&] { return image() != arrow && image() != 0; }));
+        test::MoveMouse(::GetDlgItem(handle, 100), CPoint(30, 10));
+        EXPECT_TRUE(WaitInDialog([&] { return image() == arrow; }));
         test::PressButton(handle, 100);
     });
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
