@@ -140,6 +140,17 @@ TEST_F(GridInput, SortsByAHeaderClickAndTurnsTheArrow)
                 modern ? "header's own" : "grid's bitmap");
     const int up = modern ? HDF_SORTUP : HDF_BITMAP_ON_RIGHT;
     const int down = modern ? HDF_SORTDOWN : HDF_BITMAP_ON_RIGHT;
+    // The two bitmap arrows differ in their lines: the upward one is lit at the top, the downward one shaded there.
+    std::vector<HBITMAP> bitmaps;
+    const auto bitmapPointsUp = [&](int nCol) {
+        HDITEMA item{.mask = HDI_BITMAP};
+        grid.GetHeaderCtrl()->GetItem(nCol, &item);
+        bitmaps.push_back(item.hbm);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        const qx::ScopedSelect selected(dc, item.hbm);
+        return dc.GetPixel(8, 4) == ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    };
 
     // Clicks far enough apart not to make a double click.
     int shift = 0;
@@ -157,6 +168,15 @@ TEST_F(GridInput, SortsByAHeaderClickAndTurnsTheArrow)
         clickHeader(0);
         EXPECT_EQ(column(), order);
         EXPECT_EQ(arrow(0), expected);
+        if (!modern)
+        {
+            EXPECT_EQ(bitmapPointsUp(0), order.front() == "2");
+        }
+    }
+    // Each new arrow frees the one it replaces.
+    if (!modern)
+    {
+        EXPECT_EQ(::GetObjectType(bitmaps.front()), 0u);
     }
 
     grid.GetColumnTrait(1)->m_Sortable = false;

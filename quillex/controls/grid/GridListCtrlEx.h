@@ -149,8 +149,9 @@ public:
 protected:
     void PreSubclassWindow() override;
 
-    virtual int InternalColumnPicker(CMenu& menu, UINT offset);
-    virtual int InternalColumnProfileSwitcher(CMenu& menu, UINT offset, CSimpleArray<CString>& profiles);
+    // Not virtual, so that the virtual table keeps the layout that derived grids are built against.
+    int InternalColumnPicker(CMenu& menu, UINT offset);
+    int InternalColumnProfileSwitcher(CMenu& menu, UINT offset, CSimpleArray<CString>& profiles);
 
     virtual int OnCreate(LPCREATESTRUCT lpCreateStruct);
     virtual LRESULT OnDeleteColumn(WPARAM wParam, LPARAM lParam);
