@@ -184,6 +184,14 @@ TEST_F(GridInput, SortsByAHeaderClickAndTurnsTheArrow)
     EXPECT_EQ(column(), (std::vector<CString>{"2", "9", "10"}));
     EXPECT_EQ(arrow(0), up);
     EXPECT_EQ(arrow(1), 0);
+
+    // Nor does the last arrow outlive the grid.
+    if (!modern)
+    {
+        bitmapPointsUp(0);
+        grid.DestroyWindow();
+        EXPECT_EQ(::GetObjectType(bitmaps.back()), 0u);
+    }
 }
 
 TEST_F(GridInput, LeavesTheSortOfOwnerDataToTheHost)

@@ -3,11 +3,16 @@
 
 #include <platform/base/Win32.h>
 
+#include <afxcmn.h>
+
 namespace grid
 {
 
 // The major version that the common controls of the window report; 0 when they do not tell. Several versions may be
 // loaded side by side; the one that registered the window's class is the one that draws it.
 int CommonControlsMajorVersion(HWND window);
+
+// Takes the grid's own arrow bitmaps off the header's items and frees them.
+void RemoveBitmapArrows(CHeaderCtrl& header);
 
 } // namespace grid

@@ -2,6 +2,8 @@
 // custom drawing and destruction.
 #include "GridListCtrlEx.h"
 
+#include "GridInternals.h"
+
 namespace
 {
 
@@ -654,6 +656,9 @@ void CGridListCtrlEx::OnDestroy()
     m_Ascending = false;
     m_UsingVisualStyle = false;
     m_EmptyMarkupShown = true;
+    // The header does not free the bitmaps on its items, and goes after this window.
+    if (CHeaderCtrl* header = GetHeaderCtrl())
+        grid::RemoveBitmapArrows(*header);
     delete std::exchange(m_pOleDropTarget, nullptr);
     for (INT_PTR nCol = m_ColumnTraits.GetSize() - 1; nCol >= 0; --nCol)
         delete m_ColumnTraits[nCol];

@@ -162,6 +162,22 @@ bool CGridListCtrlEx::SortColumn(int nCol, bool bAscending)
     return true;
 }
 
+void grid::RemoveBitmapArrows(CHeaderCtrl& header)
+{
+    for (int column = 0; column < header.GetItemCount(); ++column)
+    {
+        HDITEMA item{};
+        item.mask = HDI_FORMAT | HDI_BITMAP;
+        header.GetItem(column, &item);
+        if ((item.fmt & HDF_BITMAP) && (item.fmt & HDF_BITMAP_ON_RIGHT))
+        {
+            ::DeleteObject(std::exchange(item.hbm, nullptr));
+            item.fmt &= ~(HDF_BITMAP | HDF_BITMAP_ON_RIGHT);
+            header.SetItem(column, &item);
+        }
+    }
+}
+
 void CGridListCtrlEx::SetSortArrow(int nCol, bool bAscending)
 {
     CHeaderCtrl* const header = GetHeaderCtrl();
@@ -184,18 +200,7 @@ void CGridListCtrlEx::SetSortArrow(int nCol, bool bAscending)
     }
 
     // Older controls draw no arrow of their own: the arrow is a bitmap on the item's right.
-    for (int column = 0; column < count; ++column)
-    {
-        HDITEMA item{};
-        item.mask = HDI_FORMAT | HDI_BITMAP;
-        header->GetItem(column, &item);
-        if ((item.fmt & HDF_BITMAP) && (item.fmt & HDF_BITMAP_ON_RIGHT))
-        {
-            ::DeleteObject(std::exchange(item.hbm, nullptr));
-            item.fmt &= ~(HDF_BITMAP | HDF_BITMAP_ON_RIGHT);
-            header->SetItem(column, &item);
-        }
-    }
+    grid::RemoveBitmapArrows(*header);
     if (nCol < 0 || nCol >= count)
         return;
     HDITEMA item{};
