@@ -84,12 +84,16 @@
 #include <quillex/imaging/ImageFiles.h>
 #include <quillex/imaging/ImageLists.h>
 
+#include <quillex/windows/DibButton.h>
+#include <quillex/windows/DibWnd.h>
 #include <quillex/windows/DisplayItems.h>
 #include <quillex/windows/dialogs/BrowseForFolder.h>
 #include <quillex/windows/dialogs/HistoryCombo.h>
 #include <quillex/windows/dialogs/NameDialogs.h>
 #include <quillex/windows/dialogs/PersistOpenDlg.h>
 #include <quillex/windows/dialogs/XFolderDialog.h>
+#include <quillex/windows/FramePainter.h>
+#include <quillex/windows/TextAreaSelectorWnd.h>
 #include <quillex/windows/skin/SkinDialog.h>
 #include <quillex/windows/skin/SkinDialogItem.h>
 #include <quillex/windows/skin/SkinWithControlsDialog.h>

@@ -42,6 +42,9 @@
 #define IDS_DATABASE_DOWNLOAD_FAILED 19110
 #define IDS_DATABASE_INSTALLING 19111
 
+// Window frames, picture windows and buttons
+#define IDB_FRAME_BORDER 19028
+
 // Tabbed, folder and name dialogs. The folder dialog's child template goes by the name "IDD_XFOLDERDIALOG".
 #define IDD_TABBED 19035
 #define IDC_TABBED_TABS 19002
