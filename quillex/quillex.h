@@ -91,6 +91,7 @@
 #include <quillex/windows/dialogs/HistoryCombo.h>
 #include <quillex/windows/dialogs/NameDialogs.h>
 #include <quillex/windows/dialogs/PersistOpenDlg.h>
+#include <quillex/windows/dialogs/TabbedDialog.h>
 #include <quillex/windows/dialogs/XFolderDialog.h>
 #include <quillex/windows/FramePainter.h>
 #include <quillex/windows/TextAreaSelectorWnd.h>

@@ -12,16 +12,10 @@ namespace
 
 struct Recursive : CRecurseBFF
 {
-    Recursive(const CString& root, const CString& select)
-        : CRecurseBFF("Where are the songs?", root, BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON),
-          select(select)
+    explicit Recursive(const CString& root)
+        : CRecurseBFF("Where are the songs?", root, BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON)
     {}
 
-    void OnInitBFFDialog() override
-    {
-        CRecurseBFF::OnInitBFFDialog();
-        SetSelection(select);
-    }
     void OnBFFSelChanged(LPITEMIDLIST item) override
     {
         char path[MAX_PATH] = "";
@@ -29,7 +23,6 @@ struct Recursive : CRecurseBFF
         selections.push_back(path);
     }
 
-    CString select;
     std::vector<CString> selections;
 };
 
@@ -37,15 +30,30 @@ struct Recursive : CRecurseBFF
 
 TEST(RecurseBFF, GivesTheChosenFolderAndTheBoxState)
 {
-    const TempFolder root;
-    const CString songs = MakeFolder(root, "songs");
+    // The shell remembers what it saw of a folder, also after the folder has gone, and temporary names come back.
+    const TempFolder temporary;
+    CString unique;
+    unique.Format("%lu", static_cast<unsigned long>(::GetTickCount()));
+    const CString root = MakeFolder(temporary, unique);
+    const CString songs = root + "\\songs";
+    EXPECT_TRUE(::CreateDirectoryA(songs, nullptr));
     for (const int clicks : {1, 2})
     {
-        Recursive dialog(root.Path(), songs);
+        Recursive dialog(root);
         const ModalDriver driver([&](HWND window) {
             const HWND box = ::GetDlgItem(window, IDC_RECURSIVE);
             ASSERT_TRUE(box);
             EXPECT_EQ(TextOf(box), "Recursive");
+            // Wine's tree now and then ignores a selection by path, so the user picks the folder.
+            const HWND tree = ::FindWindowExA(window, nullptr, WC_TREEVIEWA, nullptr);
+            const auto root = HTREEITEM(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+            ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, LPARAM(root));
+            CRect item;
+            *reinterpret_cast<HTREEITEM*>(&item) =
+                HTREEITEM(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(root)));
+            ::SendMessageA(tree, TVM_GETITEMRECT, TRUE, LPARAM(&item));
+            Click(tree, item.CenterPoint());
+            EXPECT_TRUE(WaitUntil([&] { return !dialog.selections.empty() && dialog.selections.back() == songs; }));
             for (int i = 0; i < clicks; ++i)
                 ClickItem(window, IDC_RECURSIVE);
             EXPECT_EQ(::SendMessageA(box, BM_GETCHECK, 0, 0), clicks % 2);
