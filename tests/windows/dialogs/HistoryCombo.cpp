@@ -87,3 +87,24 @@ TEST(HistoryCombo, WithoutASectionIsAPlainCombo)
     EXPECT_EQ(combo.Items(), (std::vector<CString>{"b", "a"}));
     combo.SaveHistory(TRUE);
 }
+
+TEST(HistoryCombo, OpensToShowItsDropSize)
+{
+    HostWindow host;
+    History combo(host);
+    combo.SetDropSize(5);
+    CRect closed;
+    combo.GetWindowRect(&closed);
+    host.SendMessage(WM_COMMAND, MAKEWPARAM(1002, CBN_DROPDOWN), LPARAM(combo.m_hWnd));
+
+    // The system keeps the open list's size in its own way; a combo sized by hand shows it.
+    CComboBox model;
+    ASSERT_TRUE(model.Create(WS_CHILD | CBS_DROPDOWN, CRect(0, 0, 10, 10), &host, 1003));
+    model.SetWindowPos(nullptr, 0, 0, closed.Width(),
+                       5 * combo.GetItemHeight(0) + closed.Height() + 2 * ::GetSystemMetrics(SM_CXBORDER),
+                       SWP_NOMOVE | SWP_NOZORDER);
+    CRect dropped, expected;
+    combo.SendMessage(CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+    model.SendMessage(CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&expected));
+    EXPECT_EQ(dropped.Size(), expected.Size());
+}
