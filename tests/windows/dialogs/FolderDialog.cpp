@@ -46,6 +46,17 @@ TEST(XFolderDialog, TakesATypedFolderOnlyWhenItIsOne)
                                           Snapshot("folder-dialog", CaptureWindow(fileDialog));
                                       }
                                       Type(combo, songs);
+                                      if (run == 1)
+                                      {
+                                          // Leaving the combo goes into the typed folder.
+                                          ::SetFocus(ShellList(fileDialog));
+                                          EXPECT_TRUE(WaitUntil([&] {
+                                              char shown[MAX_PATH] = "";
+                                              ::SendMessageA(fileDialog, CDM_GETFOLDERPATH, sizeof shown,
+                                                             LPARAM(shown));
+                                              return CString(shown) == songs;
+                                          }));
+                                      }
                                       ClickItem(child, IDOK);
                                   }),
                   IDOK);
