@@ -135,3 +135,21 @@ TEST(XFolderDialog, KeepsTheViewModeOnlyWhenAskedTo)
     }
     EXPECT_EQ(viewMode(), 28753);
 }
+
+TEST(XFolderDialog, RunsWithTheOlderStructureToo)
+{
+    const TempFolder root;
+    for (const auto version : {XFILEDIALOG_OS_VERSION_4, XFILEDIALOG_OS_VERSION_5, XFILEDIALOG_AUTO_DETECT_OS_VERSION})
+    {
+        CXFolderDialog dialog(root.Path());
+        dialog.SetOsVersion(version);
+        EXPECT_EQ(RunFolderDialog(dialog,
+                                  [&](HWND fileDialog, HWND child) {
+                                      EXPECT_TRUE(::GetDlgItem(child, IDC_FOLDER_HISTORY));
+                                      PressButton(fileDialog, IDCANCEL);
+                                  }),
+                  IDCANCEL)
+            << version;
+        EXPECT_EQ(dialog.m_ofn.lStructSize, sizeof(OPENFILENAMEA));
+    }
+}
