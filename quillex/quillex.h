@@ -88,6 +88,12 @@
 #include <quillex/windows/DibButton.h>
 #include <quillex/windows/DibWnd.h>
 #include <quillex/windows/DisplayItems.h>
+#include <quillex/windows/dialogs/BrowseForFolder.h>
+#include <quillex/windows/dialogs/HistoryCombo.h>
+#include <quillex/windows/dialogs/NameDialogs.h>
+#include <quillex/windows/dialogs/PersistOpenDlg.h>
+#include <quillex/windows/dialogs/TabbedDialog.h>
+#include <quillex/windows/dialogs/XFolderDialog.h>
 #include <quillex/windows/FramePainter.h>
 #include <quillex/windows/Monitors.h>
 #include <quillex/windows/TextAreaSelectorWnd.h>

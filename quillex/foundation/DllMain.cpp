@@ -1,4 +1,6 @@
 // Joins the library to the host's resource chain, and starts the base classes of its filter.
+#include "LibraryModule.h"
+
 #include <afxwin.h>
 #include <platform/dshow/Server.h>
 
@@ -18,6 +20,11 @@ BOOL Attach(HINSTANCE instance, void* reserved)
 }
 
 } // namespace
+
+HINSTANCE LibraryInstance()
+{
+    return g_module.hModule;
+}
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved)
 {

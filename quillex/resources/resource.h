@@ -81,3 +81,16 @@
 #define IDS_TASK_RETRY 19103
 #define IDS_TASK_CANCEL 19104
 #define IDS_TASK_CLOSE 19105
+
+// Tabbed, folder and name dialogs. The folder dialog's child template goes by the name "IDD_XFOLDERDIALOG".
+#define IDD_TABBED 19035
+#define IDC_TABBED_TABS 19002
+#define IDC_FOLDER_LABEL 1001
+#define IDC_FOLDER_HISTORY 1002
+#define IDS_RECURSIVE 19003
+#define IDC_RECURSIVE 20049
+#define IDD_ADD_NEW 19170
+#define IDC_ADD_NEW_LABEL 19004
+#define IDC_ADD_NEW_NAME 1306
+#define IDD_PRESET_NAME 192
+#define IDC_PRESET_NAME 1085
