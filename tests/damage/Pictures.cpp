@@ -1,0 +1,61 @@
+#include "Damage.h"
+
+#include <quillex/imaging/ImageFiles.h>
+
+namespace
+{
+
+// Small pictures of every format the decoder knows, packed in their harder ways.
+const char* const kRecipes[] = {
+    "-type TrueColor BMP3",
+    "-type Palette -compress RLE BMP3",
+    "-type Bilevel BMP3",
+    "-define bmp:subtype=RGB565 BMP",
+    "-orient TopLeft -compress RLE TGA",
+    "-type Palette -orient TopLeft -compress RLE TGA",
+    "-compress LZW -define tiff:endian=msb TIFF",
+    "-compress Zip -define tiff:tile-geometry=16x16 TIFF",
+    "-type Palette -compress RLE TIFF",
+    "-type Bilevel -compress Group4 TIFF",
+    "-interlace PNG PNG64",
+    "-define png:bit-depth=4 -define png:color-type=3 PNG",
+    "PCX",
+    "-type Palette PCX",
+    "PGM",
+    "-compress None PGM",
+    "-quality 90 JPEG",
+    "-quality 90 -colorspace CMYK -interlace JPEG JPEG",
+    "-type Palette PICT",
+    "-type TrueColor -quality 90 -compress JPEG PICT",
+    "-define webp:lossless=true WEBP",
+    "-quality 80 WEBP",
+};
+
+std::vector<std::string> Seeds()
+{
+    const test::TempFolder folder;
+    std::string script = "true";
+    for (size_t i = 0; i < std::size(kRecipes); ++i)
+        script += " && convert -limit thread 1 -size 21x10 plasma:red-blue -alpha set -channel A -fx 'i/w' " +
+                  std::string(kRecipes[i]) + ':' + std::to_string(i);
+    folder.Run(script);
+    std::vector<std::string> seeds;
+    for (size_t i = 0; i < std::size(kRecipes); ++i)
+        seeds.push_back(test::ReadBytes(folder / std::to_string(i).c_str()));
+    return seeds;
+}
+
+} // namespace
+
+TEST(Damage, Pictures)
+{
+    CDib colour, alpha;
+    const int cases = damage::Feed("pictures", Seeds(), {.mutations = 400}, [&](const std::string& bytes) {
+        const std::vector<BYTE> block = damage::Exact(bytes);
+        if (!LoadDibFromMem(&colour, &alpha, block.data(), block.size()))
+            return false;
+        EXPECT_GT(colour.GetWidth() * colour.GetHeight(), 0);
+        return true;
+    });
+    std::printf("%d cases\n", cases);
+}
