@@ -1,5 +1,7 @@
 #include "Damage.h"
 
+#include <psapi.h>
+
 #include <atomic>
 #include <cxxabi.h>
 #include <random>
@@ -12,9 +14,8 @@ namespace
 
 // The emulated machine is slow; a good case takes milliseconds.
 constexpr DWORD kCaseDeadline = 20'000;
-// What the cases may still allocate at once.
-constexpr size_t kFreeAddressSpace = 64u << 20;
 constexpr UINT kCrashExitCode = 3;
+constexpr size_t kCasesPerHeapCheck = 32;
 
 struct CurrentCase
 {
@@ -34,7 +35,7 @@ void KeepCase()
         return;
     std::fprintf(stderr, "Damage case %d of %s; its bytes are in damage-case.bin\n", g_case.number, g_case.reader);
     // Small inputs are shown as a C string, to be taken into a test as they stand.
-    if (g_case.bytes->size() <= 4096)
+    if (g_case.bytes->size() <= 512)
     {
         std::string text;
         for (const char c : *g_case.bytes)
@@ -77,56 +78,188 @@ DWORD WINAPI Watch(void*)
     }
 }
 
+// Allocations of the library, its runtime and its dependencies pass through these while a case runs. Larger ones
+// are refused, as a full address space would refuse them, and remembered.
+std::atomic<size_t> g_largestAllocation = 0;
+size_t g_allowedAllocation = 0;
+// Where the last refused one was asked for.
+void* g_refusedCaller = nullptr;
+
+bool Allowed(size_t size, void* caller)
+{
+    if (!g_case.running)
+        return true;
+    for (size_t largest = g_largestAllocation; size > largest;)
+        if (g_largestAllocation.compare_exchange_weak(largest, size))
+            break;
+    if (size <= g_allowedAllocation)
+        return true;
+    g_refusedCaller = caller;
+    return false;
+}
+
+struct Originals
+{
+    decltype(&std::malloc) malloc;
+    decltype(&std::calloc) calloc;
+    decltype(&std::realloc) realloc;
+    decltype(&::HeapAlloc) heapAlloc;
+    decltype(&::HeapReAlloc) heapReAlloc;
+    decltype(&::GlobalAlloc) globalAlloc;
+    decltype(&::GlobalReAlloc) globalReAlloc;
+    decltype(&::LocalAlloc) localAlloc;
+    decltype(&::VirtualAlloc) virtualAlloc;
+} g_original;
+
+void* __cdecl Malloc(size_t size)
+{
+    return Allowed(size, __builtin_return_address(0)) ? g_original.malloc(size) : nullptr;
+}
+
+void* __cdecl Calloc(size_t count, size_t size)
+{
+    const bool fits = size == 0 || count <= SIZE_MAX / size;
+    return Allowed(fits ? count * size : SIZE_MAX, __builtin_return_address(0)) ? g_original.calloc(count, size)
+                                                                                : nullptr;
+}
+
+void* __cdecl Realloc(void* block, size_t size)
+{
+    return Allowed(size, __builtin_return_address(0)) ? g_original.realloc(block, size) : nullptr;
+}
+
+LPVOID WINAPI HeapAllocWatched(HANDLE heap, DWORD flags, SIZE_T size)
+{
+    return Allowed(size, __builtin_return_address(0)) ? g_original.heapAlloc(heap, flags, size) : nullptr;
+}
+
+LPVOID WINAPI HeapReAllocWatched(HANDLE heap, DWORD flags, LPVOID block, SIZE_T size)
+{
+    return Allowed(size, __builtin_return_address(0)) ? g_original.heapReAlloc(heap, flags, block, size) : nullptr;
+}
+
+HGLOBAL WINAPI GlobalAllocWatched(UINT flags, SIZE_T size)
+{
+    return Allowed(size, __builtin_return_address(0)) ? g_original.globalAlloc(flags, size) : nullptr;
+}
+
+HGLOBAL WINAPI GlobalReAllocWatched(HGLOBAL block, SIZE_T size, UINT flags)
+{
+    return Allowed(size, __builtin_return_address(0)) ? g_original.globalReAlloc(block, size, flags) : nullptr;
+}
+
+HLOCAL WINAPI LocalAllocWatched(UINT flags, SIZE_T size)
+{
+    return Allowed(size, __builtin_return_address(0)) ? g_original.localAlloc(flags, size) : nullptr;
+}
+
+LPVOID WINAPI VirtualAllocWatched(LPVOID address, SIZE_T size, DWORD type, DWORD protection)
+{
+    return Allowed(size, __builtin_return_address(0)) ? g_original.virtualAlloc(address, size, type, protection)
+                                                      : nullptr;
+}
+
+template <class Function>
+Function Find(const char* module, const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA(module), name)));
+}
+
+// Points the import table entries of the module that hold any of the originals at their replacements.
+void Redirect(HMODULE module, const std::vector<std::pair<void*, void*>>& replacements)
+{
+    auto* const base = reinterpret_cast<BYTE*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress)
+        return;
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name;
+         ++entry)
+        for (auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk); thunk->u1.Function; ++thunk)
+            for (const auto& [original, replacement] : replacements)
+                if (reinterpret_cast<void*>(thunk->u1.Function) == original)
+                {
+                    DWORD protection = 0;
+                    ::VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, PAGE_READWRITE, &protection);
+                    thunk->u1.Function = reinterpret_cast<DWORD_PTR>(replacement);
+                    ::VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, protection, &protection);
+                }
+}
+
+// Every module but Windows' own.
+void WatchAllocations()
+{
+    g_original = {Find<decltype(&std::malloc)>("msvcrt.dll", "malloc"),
+                  Find<decltype(&std::calloc)>("msvcrt.dll", "calloc"),
+                  Find<decltype(&std::realloc)>("msvcrt.dll", "realloc"),
+                  Find<decltype(&::HeapAlloc)>("kernel32.dll", "HeapAlloc"),
+                  Find<decltype(&::HeapReAlloc)>("kernel32.dll", "HeapReAlloc"),
+                  Find<decltype(&::GlobalAlloc)>("kernel32.dll", "GlobalAlloc"),
+                  Find<decltype(&::GlobalReAlloc)>("kernel32.dll", "GlobalReAlloc"),
+                  Find<decltype(&::LocalAlloc)>("kernel32.dll", "LocalAlloc"),
+                  Find<decltype(&::VirtualAlloc)>("kernel32.dll", "VirtualAlloc")};
+    const auto as = [](auto function) { return reinterpret_cast<void*>(function); };
+    const std::vector<std::pair<void*, void*>> replacements = {{as(g_original.malloc), as(Malloc)},
+                                                               {as(g_original.calloc), as(Calloc)},
+                                                               {as(g_original.realloc), as(Realloc)},
+                                                               {as(g_original.heapAlloc), as(HeapAllocWatched)},
+                                                               {as(g_original.heapReAlloc), as(HeapReAllocWatched)},
+                                                               {as(g_original.globalAlloc), as(GlobalAllocWatched)},
+                                                               {as(g_original.globalReAlloc), as(GlobalReAllocWatched)},
+                                                               {as(g_original.localAlloc), as(LocalAllocWatched)},
+                                                               {as(g_original.virtualAlloc), as(VirtualAllocWatched)}};
+    char system[MAX_PATH] = "";
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    HMODULE modules[512];
+    DWORD size = 0;
+    ::EnumProcessModules(::GetCurrentProcess(), modules, sizeof modules, &size);
+    for (DWORD i = 0; i < std::min<DWORD>(size / sizeof *modules, std::size(modules)); ++i)
+    {
+        char path[MAX_PATH] = "";
+        ::GetModuleFileNameA(modules[i], path, MAX_PATH);
+        if (::_strnicmp(path, system, std::strlen(system)) != 0)
+            Redirect(modules[i], replacements);
+    }
+}
+
 void StartWatching()
 {
     static const bool started = [] {
         g_nextFilter = ::SetUnhandledExceptionFilter(ReportCrash);
         ::CloseHandle(::CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr));
+        WatchAllocations();
         return true;
     }();
     (void)started;
 }
 
-size_t FreeAddressSpace()
+// As "module address", where the address is the one that i686-w64-mingw32-addr2line -fCe MODULE takes: at the
+// module's preferred base, though Wine may have moved it.
+std::string Where(void* address)
 {
-    size_t free = 0;
     MEMORY_BASIC_INFORMATION region{};
-    for (auto* at = static_cast<const char*>(nullptr);
-         ::VirtualQuery(at, &region, sizeof region) == sizeof region && at + region.RegionSize > at;
-         at += region.RegionSize)
-        if (region.State == MEM_FREE)
-            free += region.RegionSize;
-    return free;
+    char module[MAX_PATH] = "?";
+    DWORD preferred = reinterpret_cast<DWORD>(address);
+    if (::VirtualQuery(address, &region, sizeof region) && region.Type == MEM_IMAGE)
+    {
+        auto* const base = static_cast<const BYTE*>(region.AllocationBase);
+        ::GetModuleFileNameA(reinterpret_cast<HMODULE>(const_cast<BYTE*>(base)), module, MAX_PATH);
+        const auto* nt =
+            reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        preferred = nt->OptionalHeader.ImageBase + (static_cast<const BYTE*>(address) - base);
+    }
+    char text[MAX_PATH + 16];
+    std::snprintf(text, sizeof text, "%s 0x%08lx", module, preferred);
+    return text;
 }
 
-// Reserves all but a little of the free address space, and gives it back at the end of the scope.
-class NarrowAddressSpace
+bool HeapsAreWhole()
 {
-public:
-    NarrowAddressSpace()
-    {
-        for (size_t chunk = 512u << 20; chunk >= 1u << 20; chunk /= 2)
-            while (FreeAddressSpace() >= kFreeAddressSpace + chunk)
-            {
-                void* reserved = ::VirtualAlloc(nullptr, chunk, MEM_RESERVE, PAGE_NOACCESS);
-                if (!reserved)
-                    break;
-                m_reserved.push_back(reserved);
-            }
-        EXPECT_LT(FreeAddressSpace(), 2 * kFreeAddressSpace) << "The address space could not be narrowed";
-    }
-
-    NarrowAddressSpace(const NarrowAddressSpace&) = delete;
-
-    ~NarrowAddressSpace()
-    {
-        for (void* reserved : m_reserved)
-            ::VirtualFree(reserved, 0, MEM_RELEASE);
-    }
-
-private:
-    std::vector<void*> m_reserved;
-};
+    std::vector<HANDLE> heaps(::GetProcessHeaps(0, nullptr));
+    heaps.resize(std::min<size_t>(heaps.size(), ::GetProcessHeaps(heaps.size(), heaps.data())));
+    return std::ranges::all_of(heaps, [](HANDLE heap) { return ::HeapValidate(heap, 0, nullptr) != FALSE; });
+}
 
 std::string Field(std::uint32_t value, int bytes, bool bigEndian)
 {
@@ -225,13 +358,14 @@ int Feed(const char* reader, const std::vector<std::string>& seeds, const Plan& 
             inputs.push_back(Mutated(seed, plan.tokens, state));
     }
 
-    const NarrowAddressSpace narrowed;
     g_case.reader = reader;
+    g_allowedAllocation = plan.largestAllocation;
     for (size_t number = 0; number < inputs.size(); ++number)
     {
         g_case.number = static_cast<int>(number);
         g_case.bytes = &inputs[number];
         g_case.started = ::GetTickCount();
+        g_largestAllocation = 0;
         g_case.running = true;
         try
         {
@@ -252,6 +386,13 @@ int Feed(const char* reader, const std::vector<std::string>& seeds, const Plan& 
             const std::type_info* type = abi::__cxa_current_exception_type();
             ADD_FAILURE() << reader << " case " << number << " let out " << (type ? type->name() : "an exception");
         }
+        // Checking takes longer than most cases.
+        const bool check = number % kCasesPerHeapCheck == kCasesPerHeapCheck - 1 || number + 1 == inputs.size();
+        EXPECT_TRUE(!check || HeapsAreWhole()) << reader << " case " << number << " or one of the "
+                                               << kCasesPerHeapCheck - 1 << " before it damaged a heap";
+        EXPECT_LE(g_largestAllocation, plan.largestAllocation)
+            << reader << " case " << number << " asked for " << g_largestAllocation << " bytes at once, at "
+            << Where(g_refusedCaller);
         if (testing::Test::HasFailure())
         {
             KeepCase();

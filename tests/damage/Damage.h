@@ -1,7 +1,7 @@
-// Feeds readers of outside bytes with cut-off and mutated copies of good inputs. Each case has a deadline, and the
-// address space is narrowed while the cases run, so that an allocation sized by a damaged length fails where it is
-// made instead of passing unnoticed. A case that crashes or hangs names its reader and number, and its bytes are kept
-// in damage-case.bin beside the program.
+// Feeds readers of outside bytes with cut-off and mutated copies of good inputs. Each case has a deadline, the heaps
+// are checked after it, and an allocation larger than any good input needs is refused and fails it, so that one sized
+// by a damaged length shows where it is made. A case that crashes or hangs names its reader and number, and its
+// bytes are kept in damage-case.bin beside the program.
 #pragma once
 
 #include <support/Support.h>
@@ -19,6 +19,8 @@ struct Plan
     int mutations;
     // Texts that the mutations also insert, such as the markup's brackets.
     std::vector<std::string> tokens = {};
+    // More than any of the small inputs needs; what a damaged length field asks for is larger.
+    size_t largestAllocation = 64u << 20;
 };
 
 // Every cut-off copy of the seed that is worth a try: each length up to 64 bytes, then 64 spread over the rest, and

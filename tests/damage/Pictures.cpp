@@ -5,6 +5,9 @@
 namespace
 {
 
+// The decoders take pictures of up to 2^26 pixels, at four bytes each.
+constexpr size_t kLargestPicture = (size_t{1} << 28) + (1u << 20);
+
 // Small pictures of every format the decoder knows, packed in their harder ways.
 const char* const kRecipes[] = {
     "-type TrueColor BMP3",
@@ -36,7 +39,7 @@ std::vector<std::string> Seeds()
     const test::TempFolder folder;
     std::string script = "true";
     for (size_t i = 0; i < std::size(kRecipes); ++i)
-        script += " && convert -limit thread 1 -size 21x10 plasma:red-blue -alpha set -channel A -fx 'i/w' " +
+        script += " && convert -limit thread 1 -seed 1 -size 21x10 plasma:red-blue -alpha set -channel A -fx 'i/w' " +
                   std::string(kRecipes[i]) + ':' + std::to_string(i);
     folder.Run(script);
     std::vector<std::string> seeds;
@@ -50,12 +53,13 @@ std::vector<std::string> Seeds()
 TEST(Damage, Pictures)
 {
     CDib colour, alpha;
-    const int cases = damage::Feed("pictures", Seeds(), {.mutations = 400}, [&](const std::string& bytes) {
-        const std::vector<BYTE> block = damage::Exact(bytes);
-        if (!LoadDibFromMem(&colour, &alpha, block.data(), block.size()))
-            return false;
-        EXPECT_GT(colour.GetWidth() * colour.GetHeight(), 0);
-        return true;
-    });
+    const int cases = damage::Feed("pictures", Seeds(), {.mutations = 400, .largestAllocation = kLargestPicture},
+                                   [&](const std::string& bytes) {
+                                       const std::vector<BYTE> block = damage::Exact(bytes);
+                                       if (!LoadDibFromMem(&colour, &alpha, block.data(), block.size()))
+                                           return false;
+                                       EXPECT_GT(colour.GetWidth() * colour.GetHeight(), 0);
+                                       return true;
+                                   });
     std::printf("%d cases\n", cases);
 }
