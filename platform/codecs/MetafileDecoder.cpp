@@ -1,6 +1,7 @@
 #include "Decoders.h"
 #include "Pixels.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace codecs;
@@ -35,6 +36,17 @@ constexpr WORD kLastRecord = 0;
 constexpr int kPixelsPerInch = 96;
 constexpr int kFrameUnitsPerMillimetre = 100;
 constexpr char kDamaged[] = "The metafile is damaged.";
+
+// GDI plays these records by looking up their first arguments in the object table, and neither reading nor deleting
+// checks the index against the table's size.
+struct ObjectRecord
+{
+    WORD function;
+    int objects;
+};
+constexpr ObjectRecord kObjectRecords[] = {{META_SELECTOBJECT, 1},     {META_DELETEOBJECT, 1}, {META_SELECTPALETTE, 1},
+                                           {META_SELECTCLIPREGION, 1}, {META_INVERTREGION, 1}, {META_PAINTREGION, 1},
+                                           {META_FILLREGION, 2},       {META_FRAMEREGION, 2}};
 
 // The part of a metafile's coordinate space that the picture shows.
 struct Window
@@ -86,14 +98,35 @@ bool IsEnhanced(qx::Bytes bytes)
            reader.U32() == ENHMETA_SIGNATURE;
 }
 
-// GDI trusts the sizes of the records, so they are checked first.
+// Whether an enhanced record that puts an object in the table, or takes one from it, names a place in the table. Of
+// the stock objects, which need no place, the high bit is set.
+bool NamesKnownObject(DWORD type, qx::Bytes body, DWORD handles)
+{
+    constexpr DWORD kStockObject = 0x80000000;
+    constexpr DWORD kTaking[] = {EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_SELECTPALETTE, EMR_SETCOLORSPACE,
+                                 EMR_DELETECOLORSPACE};
+    constexpr DWORD kPutting[] = {EMR_CREATEPEN,         EMR_CREATEBRUSHINDIRECT,     EMR_CREATEPALETTE,
+                                  EMR_SETPALETTEENTRIES, EMR_RESIZEPALETTE,           EMR_EXTCREATEFONTINDIRECTW,
+                                  EMR_CREATEMONOBRUSH,   EMR_CREATEDIBPATTERNBRUSHPT, EMR_EXTCREATEPEN,
+                                  EMR_CREATECOLORSPACE,  EMR_CREATECOLORSPACEW};
+    const bool taking = std::ranges::find(kTaking, type) != std::end(kTaking);
+    if (!taking && std::ranges::find(kPutting, type) == std::end(kPutting))
+        return true;
+    qx::ByteReader reader(body);
+    const DWORD index = reader.U32();
+    return reader.Ok() && (index < handles || (taking && index & kStockObject));
+}
+
+// GDI trusts the sizes of the records and the places in the object table that they name, so they are checked first.
 void DecodeEnhanced(CDataSource& source, CBmp& bitmap)
 {
     const qx::Bytes bytes = source.Rest();
-    for (EMR record{}; record.iType != EMR_EOF; source.Skip(record.nSize - sizeof record))
+    const DWORD handles = qx::ByteReader(bytes).Read<ENHMETAHEADER>().nHandles;
+    for (EMR record{}; record.iType != EMR_EOF;)
     {
         record = source.Read<EMR>();
         Require(record.nSize >= sizeof record && record.nSize % sizeof(DWORD) == 0, kDamaged);
+        Require(NamesKnownObject(record.iType, source.Take(record.nSize - sizeof record), handles), kDamaged);
     }
     PlayEnhanced(UniqueEnhancedMetafile(::SetEnhMetaFileBits(bytes.size(), bytes.data())), bitmap);
 }
@@ -113,7 +146,15 @@ Window ScanRecords(CDataSource& source)
         if (record.function == kLastRecord)
             return {origin.value_or(POINT{}), extent.value_or(SIZE{})};
         Require(record.words >= sizeof record / sizeof(WORD), kDamaged);
-        qx::ByteReader arguments(source.Take(std::uint64_t{record.words} * sizeof(WORD) - sizeof record));
+        const qx::Bytes argumentBytes = source.Take(std::uint64_t{record.words} * sizeof(WORD) - sizeof record);
+        for (const auto& [function, objects] : kObjectRecords)
+            if (record.function == function)
+            {
+                qx::ByteReader indices(argumentBytes);
+                for (int i = 0; i < objects; ++i)
+                    Require(indices.U16() < header.mtNoObjects && indices.Ok(), kDamaged);
+            }
+        qx::ByteReader arguments(argumentBytes);
         const short y = arguments.U16(), x = arguments.U16();
         if (record.function == META_SETWINDOWORG && !origin)
             origin = {x, y};

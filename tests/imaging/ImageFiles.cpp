@@ -320,6 +320,36 @@ TEST_F(ImageFiles, PlaysMetafilesKnownByTheirLastExtension)
     EXPECT_FALSE(LoadsAs("d.emf", png));
 }
 
+// GDI would look such indices up, or clear them, past the end of its object table.
+TEST_F(ImageFiles, RefusesMetafilesThatNameObjectsBeyondTheirTable)
+{
+    const HDC classic = ::CreateMetaFileA(m_folder / "plain");
+    ::SetWindowExtEx(classic, 40, 20, nullptr);
+    DrawQuarter(classic);
+    ::DeleteMetaFile(::CloseMetaFile(classic));
+    const HDC enhanced = ::CreateEnhMetaFileA(nullptr, m_folder / "enhanced", nullptr, nullptr);
+    DrawQuarter(enhanced);
+    ::DeleteEnhMetaFile(::CloseEnhMetaFile(enhanced));
+    const std::string wmf = test::ReadBytes(m_folder / "plain"), emf = test::ReadBytes(m_folder / "enhanced");
+
+    // The start of a record of three words and an index, and of an enhanced one that begins with an index.
+    const auto classicRecord = [](WORD function) { return Packed(DWORD{4}, function); };
+    const auto enhancedRecord = [](DWORD type, DWORD size = 12) { return Packed(type, size); };
+    const std::tuple<const char*, std::string, std::string, std::string> cases[] = {
+        {"a.wmf", wmf, classicRecord(META_SELECTOBJECT), Packed(WORD{0x8001})},
+        {"b.wmf", wmf, classicRecord(META_DELETEOBJECT), Packed(WORD{0x0101})},
+        {"c.emf", emf, enhancedRecord(EMR_DELETEOBJECT), Packed(DWORD{0x101})},
+        {"d.emf", emf, enhancedRecord(EMR_SELECTOBJECT), Packed(DWORD{0x7FFFFFFF})},
+        {"e.emf", emf, enhancedRecord(EMR_CREATEBRUSHINDIRECT, sizeof(EMRCREATEBRUSHINDIRECT)), Packed(DWORD{0xFFFF})}};
+    for (const auto& [name, whole, record, index] : cases)
+    {
+        ASSERT_TRUE(LoadsAs(name, whole)) << name;
+        const size_t at = whole.find(record);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_FALSE(LoadsAs(name, std::string(whole).replace(at + record.size(), index.size(), index))) << name;
+    }
+}
+
 TEST_F(ImageFiles, SavesWhatAnotherProgramReads)
 {
     ASSERT_TRUE(LoadsAs("in", Encode(kTranslucent, "PNG32")));
