@@ -15,7 +15,9 @@ namespace
 // The emulated machine is slow; a good case takes milliseconds.
 constexpr DWORD kCaseDeadline = 20'000;
 constexpr UINT kCrashExitCode = 3;
-constexpr size_t kCasesPerHeapCheck = 32;
+// Checking takes longer than most cases. QUILLEX_DAMAGE_HEAP_CHECKS=each checks after every case, to find the one
+// that damaged a heap.
+const size_t kCasesPerHeapCheck = std::getenv("QUILLEX_DAMAGE_HEAP_CHECKS") ? 1 : 32;
 
 struct CurrentCase
 {
@@ -271,9 +273,24 @@ std::string Field(std::uint32_t value, int bytes, bool bigEndian)
 
 } // namespace
 
-std::vector<BYTE> Exact(const std::string& bytes)
+Guarded::Guarded(const std::string& bytes, bool text) : m_size(bytes.size())
 {
-    return {bytes.begin(), bytes.end()};
+    SYSTEM_INFO system{};
+    ::GetSystemInfo(&system);
+    const size_t length = bytes.size() + text, pages = (length + system.dwPageSize - 1) / system.dwPageSize + 1;
+    m_block = ::VirtualAlloc(nullptr, pages * system.dwPageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    auto* const guard = static_cast<BYTE*>(m_block) + (pages - 1) * system.dwPageSize;
+    DWORD old = 0;
+    ::VirtualProtect(guard, system.dwPageSize, PAGE_NOACCESS, &old);
+    m_data = guard - length;
+    std::memcpy(m_data, bytes.data(), bytes.size());
+    if (text)
+        m_data[bytes.size()] = 0;
+}
+
+Guarded::~Guarded()
+{
+    ::VirtualFree(m_block, 0, MEM_RELEASE);
 }
 
 std::vector<std::string> CutOff(const std::string& seed)
@@ -386,7 +403,6 @@ int Feed(const char* reader, const std::vector<std::string>& seeds, const Plan& 
             const std::type_info* type = abi::__cxa_current_exception_type();
             ADD_FAILURE() << reader << " case " << number << " let out " << (type ? type->name() : "an exception");
         }
-        // Checking takes longer than most cases.
         const bool check = number % kCasesPerHeapCheck == kCasesPerHeapCheck - 1 || number + 1 == inputs.size();
         EXPECT_TRUE(!check || HeapsAreWhole()) << reader << " case " << number << " or one of the "
                                                << kCasesPerHeapCheck - 1 << " before it damaged a heap";

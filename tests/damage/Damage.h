@@ -37,7 +37,24 @@ std::string Mutated(const std::string& seed, const std::vector<std::string>& tok
 int Feed(const char* reader, const std::vector<std::string>& seeds, const Plan& plan,
          const std::function<bool(const std::string&)>& read);
 
-// Bytes in a block of their own size, so that the heap check sees a read or write past them.
-std::vector<BYTE> Exact(const std::string& bytes);
+// Bytes that end where a page that may not be touched begins, so that a read or write past them crashes at once.
+// Text ends with its terminating zero there.
+class Guarded
+{
+public:
+    explicit Guarded(const std::string& bytes, bool text = false);
+    Guarded(const Guarded&) = delete;
+    ~Guarded();
+
+    const BYTE* data() const { return m_data; }
+    BYTE* data() { return m_data; }
+    const char* text() const { return reinterpret_cast<const char*>(m_data); }
+    size_t size() const { return m_size; }
+
+private:
+    void* m_block = nullptr;
+    BYTE* m_data = nullptr;
+    size_t m_size = 0;
+};
 
 } // namespace damage

@@ -21,7 +21,7 @@ TEST(Damage, ZipArchives)
     folder.Run("python3 make.py");
     const std::vector<std::string> seeds = {test::ReadBytes(folder / "a.zip"), test::ReadBytes(folder / "b.zip")};
     const int cases = damage::Feed("ZIP archives", seeds, {.mutations = 1500}, [&](const std::string& bytes) {
-        const std::vector<BYTE> block = damage::Exact(bytes);
+        const damage::Guarded block(bytes);
         const UniqueZipArchive archive(
             OpenZipArchiveSource(block.data(), block.size(), kZipFromMemory, bytes.size() % 2 ? "pass" : nullptr));
         ZipItemInfo item{};
@@ -36,6 +36,19 @@ TEST(Damage, ZipArchives)
         return item.index > 0;
     });
     std::printf("%d cases\n", cases);
+
+    // What a host unpacks by name.
+    const CString path = folder / "song.zip";
+    const int unpacked = damage::Feed("ZIP files", {seeds[0]}, {.mutations = 300}, [&](const std::string& bytes) {
+        test::WriteBytes(path, bytes);
+        CCDGUnzipper unzipper;
+        CString cdgPath, mp3Path;
+        const bool valid = unzipper.IsValidZIP(path);
+        const bool whole = unzipper.UnzipZIP(path, cdgPath, mp3Path);
+        unzip32unzip_smart(path, "song.cdg", out / "smart.cdg");
+        return valid && whole;
+    });
+    std::printf("%d cases\n", unpacked);
 }
 
 namespace
@@ -135,7 +148,7 @@ TEST(Damage, EncryptedSets)
 
     const int cases = damage::Feed(
         "encrypted sets", {test::ReadBytes(path), sealed}, {.mutations = 1000}, [&](const std::string& bytes) {
-            const std::vector<BYTE> block = damage::Exact(bytes);
+            const damage::Guarded block(bytes);
             int opened = 0;
             const std::unique_ptr<BYTE[]> plain(CBlowFish::DecryptMemory("pass", block.data(), block.size(), opened));
 

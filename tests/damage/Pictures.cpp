@@ -55,11 +55,59 @@ TEST(Damage, Pictures)
     CDib colour, alpha;
     const int cases = damage::Feed("pictures", Seeds(), {.mutations = 400, .largestAllocation = kLargestPicture},
                                    [&](const std::string& bytes) {
-                                       const std::vector<BYTE> block = damage::Exact(bytes);
+                                       const damage::Guarded block(bytes);
                                        if (!LoadDibFromMem(&colour, &alpha, block.data(), block.size()))
                                            return false;
                                        EXPECT_GT(colour.GetWidth() * colour.GetHeight(), 0);
                                        return true;
                                    });
     std::printf("%d cases\n", cases);
+}
+
+namespace
+{
+
+template <class... Values>
+std::string Packed(const Values&... values)
+{
+    return (std::string(reinterpret_cast<const char*>(&values), sizeof values) + ...);
+}
+
+// Red in the top-left quarter of 40 x 20.
+void DrawQuarter(HDC dc)
+{
+    const qx::UniqueGdi<HBRUSH> red(::CreateSolidBrush(RGB(255, 0, 0)));
+    const qx::ScopedSelect selection(dc, red.Get());
+    ::PatBlt(dc, 0, 0, 20, 10, PATCOPY);
+    ::Ellipse(dc, 5, 5, 30, 15);
+}
+
+} // namespace
+
+// Metafiles are known by the name of their file.
+TEST(Damage, Metafiles)
+{
+    const test::TempFolder folder;
+    const HDC classic = ::CreateMetaFileA(folder / "plain");
+    ::SetWindowExtEx(classic, 40, 20, nullptr);
+    DrawQuarter(classic);
+    ::DeleteMetaFile(::CloseMetaFile(classic));
+    const HDC enhanced = ::CreateEnhMetaFileA(nullptr, folder / "enhanced", nullptr, nullptr);
+    ::PatBlt(enhanced, 0, 0, 41, 21, WHITENESS);
+    DrawQuarter(enhanced);
+    ::DeleteEnhMetaFile(::CloseEnhMetaFile(enhanced));
+    const std::string wmf = test::ReadBytes(folder / "plain");
+    const std::string placed = Packed(0x9AC6CDD7, WORD{}, 0, WORD{40}, WORD{20}, WORD{48}, 0, WORD{}) + wmf;
+
+    CDib colour, alpha;
+    for (const auto& [name, seed] : {std::pair{"a.wmf", placed}, {"b.emf", test::ReadBytes(folder / "enhanced")}})
+    {
+        const CString path = folder / name;
+        const int cases = damage::Feed(name, {seed}, {.mutations = 400, .largestAllocation = kLargestPicture},
+                                       [&](const std::string& bytes) {
+                                           test::WriteBytes(path, bytes);
+                                           return LoadDibFromFile(&colour, &alpha, path);
+                                       });
+        std::printf("%d cases\n", cases);
+    }
 }

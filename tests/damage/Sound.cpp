@@ -24,7 +24,8 @@ TEST(Damage, CdgGraphics)
     const std::vector<std::string> seeds = {lyrics.substr(0, 24 * 1200), writer.Bytes(), image};
 
     const int cases = damage::Feed("CD+G graphics", seeds, {.mutations = 800}, [&](const std::string& bytes) {
-        CMemFile memory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), bytes.size());
+        damage::Guarded block(bytes);
+        CMemFile memory(block.data(), block.size());
         CCDGRenderer renderer;
         if (!renderer.Open(nullptr, &memory, bytes.size() % CDG::kImageBytesPerSector != 0))
             return false;

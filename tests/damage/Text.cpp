@@ -10,12 +10,15 @@ TEST(Damage, Expressions)
     EXParser parser;
     const std::vector<std::string> seeds = {"((2+3)*(4-1))/5",    "2*-(2-5)^2", "log10(sqrt(10000))-sinh(0)",
                                             "fac(5)+SIN(pi/2)*e", "1e-3-1/3*3", "-(1-3)*3=6"};
-    const int cases = damage::Feed(
-        "expressions", seeds, {.mutations = 800, .tokens = {"(", ")", "-", "^", "e", "1e308", "fac(", "pi", ".", "*"}},
-        [&](const std::string& bytes) {
-            const std::string result = parser.evaluate(bytes);
-            return !result.empty() && std::isdigit(static_cast<unsigned char>(result.back()));
-        });
+    const int cases =
+        damage::Feed("expressions", seeds,
+                     {.mutations = 800,
+                      .tokens = {"(", ")", "-", "^", "e", "1e308", "fac(", "pi", ".", "*", "fac(1e9)", "fac(-3)",
+                                 "9^9^9", "((((((((", "2147483648", "sqrt(-1)", "/0", "e-400"}},
+                     [&](const std::string& bytes) {
+                         const std::string result = parser.evaluate(bytes);
+                         return !result.empty() && std::isdigit(static_cast<unsigned char>(result.back()));
+                     });
     std::printf("%d cases\n", cases);
 }
 
@@ -33,11 +36,39 @@ TEST(Damage, Markup)
     CBitmapDC dc(320, 240);
     const int cases = damage::Feed("markup", seeds,
                                    {.mutations = 700,
-                                    .tokens = {"<", ">", "</td>", "<tr>", "<td>", "<table>", "=", "&", ";", "%", "\"",
-                                               "colspan=", "width=", "\r\n", "\t", "<b>"}},
+                                    .tokens = {"<",
+                                               ">",
+                                               "</td>",
+                                               "<tr>",
+                                               "<td>",
+                                               "<table>",
+                                               "=",
+                                               "&",
+                                               ";",
+                                               "%",
+                                               "\"",
+                                               "colspan=",
+                                               "width=",
+                                               "\r\n",
+                                               "\t",
+                                               "<b>",
+                                               " colspan=65535",
+                                               " rowspan=65535",
+                                               " width=2147483647",
+                                               " height=-1",
+                                               " size=-2147483648",
+                                               " cellpadding=99999",
+                                               " speed=0",
+                                               " index=-1",
+                                               " cx=0",
+                                               "<font size=1000000px>",
+                                               " width=1000%",
+                                               "&#4294967295;",
+                                               "<td colspan=0>",
+                                               "<hr size=99999>"}},
                                    [&](const std::string& bytes) {
                                        SIZE size{};
-                                       drawer.PrepareOutput(dc, CString(bytes.c_str()), &size);
+                                       drawer.PrepareOutput(dc, damage::Guarded(bytes, true).text(), &size);
                                        drawer.DrawPreparedOutput(dc, CRect(0, 0, 320, 240));
                                        return size.cx > 0;
                                    });
@@ -59,25 +90,28 @@ TEST(Damage, Skins)
         "<?xml version='1.0' encoding='UTF-8'?><skin><dialog name='b' width='30' height='20'><!-- c -->"
         "<item id='2' type='button'><rect>2*3,0,10/2,4+-1</rect><tip>&lt;a&gt; &#65;</tip></item><![CDATA[x]]></dialog>"
         "</skin>"};
-    const int cases = damage::Feed(
-        "skins", seeds, {.mutations = 1500, .tokens = {"<", ">", "</item>", "<item id='3'>", "'", "=", "&", ",", "/"}},
-        [&](const std::string& bytes) {
-            _tagXMLNode root;
-            if (!root.Load(bytes.c_str()))
-                return false;
-            CSkinDialog dialog(0);
-            try
-            {
-                const bool first = dialog.LoadFromXML(&root, folder.Path());
-                dialog.LoadFromXML(&root, folder.Path(), "b");
-                return first;
-            }
-            catch (const std::pair<std::string, int>&)
-            {
-                // How a rejected expression in a rectangle is reported.
-                return false;
-            }
-        });
+    const int cases =
+        damage::Feed("skins", seeds,
+                     {.mutations = 1500,
+                      .tokens = {"<", ">", "</item>", "<item id='3'>", "'", "=", "&", ",", "/", "2147483647",
+                                 "-2147483648", "1e308", "Arial,100000,1", "<item id='-1'>", "99999,99999"}},
+                     [&](const std::string& bytes) {
+                         _tagXMLNode root;
+                         if (!root.Load(damage::Guarded(bytes, true).text()))
+                             return false;
+                         CSkinDialog dialog(0);
+                         try
+                         {
+                             const bool first = dialog.LoadFromXML(&root, folder.Path());
+                             dialog.LoadFromXML(&root, folder.Path(), "b");
+                             return first;
+                         }
+                         catch (const std::pair<std::string, int>&)
+                         {
+                             // How a rejected expression in a rectangle is reported.
+                             return false;
+                         }
+                     });
     std::printf("%d cases\n", cases);
 }
 
@@ -102,5 +136,24 @@ TEST(Damage, SavedSettings)
             boxes.texts.clear();
             return good != FALSE;
         });
+    std::printf("%d cases\n", cases);
+}
+
+TEST(Damage, MarkupStyles)
+{
+    CPPHtmlDrawer drawer;
+    CBitmapDC dc(200, 100);
+    const std::vector<std::string> seeds = {
+        "h1{color:red; font-size:20px} .x { font-weight : bold ; text-decoration:underline } "
+        "a:hover{color:#00ff00;background-color:rgb(1,2,3)} p{margin-left:5px;font-family:Arial,serif}"};
+    const int cases = damage::Feed("markup styles", seeds,
+                                   {.mutations = 1500, .tokens = {"{", "}", ":", ";", ",", ".", "#", "/*", "*/", "px"}},
+                                   [&](const std::string& bytes) {
+                                       drawer.SetCssStyles(damage::Guarded(bytes, true).text());
+                                       SIZE size{};
+                                       drawer.PrepareOutput(dc, "<h1>a</h1><span class=x>b</span><a>c</a><p>d", &size);
+                                       drawer.DrawPreparedOutput(dc, CRect(0, 0, 200, 100));
+                                       return size.cx > 0;
+                                   });
     std::printf("%d cases\n", cases);
 }
