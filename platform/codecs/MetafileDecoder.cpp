@@ -98,8 +98,8 @@ bool IsEnhanced(qx::Bytes bytes)
            reader.U32() == ENHMETA_SIGNATURE;
 }
 
-// Whether an enhanced record that puts an object in the table, or takes one from it, names a place in the table. Of
-// the stock objects, which need no place, the high bit is set.
+// Whether an enhanced record that puts an object in the table, or takes one from it, names a place in the table. A
+// stock object, which has the high bit set and needs no place, may only be selected.
 bool NamesKnownObject(DWORD type, qx::Bytes body, DWORD handles)
 {
     constexpr DWORD kStockObject = 0x80000000;
@@ -109,24 +109,88 @@ bool NamesKnownObject(DWORD type, qx::Bytes body, DWORD handles)
                                   EMR_SETPALETTEENTRIES, EMR_RESIZEPALETTE,           EMR_EXTCREATEFONTINDIRECTW,
                                   EMR_CREATEMONOBRUSH,   EMR_CREATEDIBPATTERNBRUSHPT, EMR_EXTCREATEPEN,
                                   EMR_CREATECOLORSPACE,  EMR_CREATECOLORSPACEW};
-    const bool taking = std::ranges::find(kTaking, type) != std::end(kTaking);
-    if (!taking && std::ranges::find(kPutting, type) == std::end(kPutting))
+    const bool selecting = type == EMR_SELECTOBJECT || type == EMR_SELECTPALETTE;
+    if (std::ranges::find(kTaking, type) == std::end(kTaking) &&
+        std::ranges::find(kPutting, type) == std::end(kPutting))
         return true;
     qx::ByteReader reader(body);
     const DWORD index = reader.U32();
-    return reader.Ok() && (index < handles || (taking && index & kStockObject));
+    return reader.Ok() && (index < handles || (selecting && index & kStockObject));
 }
 
-// GDI trusts the sizes of the records and the places in the object table that they name, so they are checked first.
+// Whether a record that draws a curve in a box has a box that GDI can draw. GDI makes the points of such a curve for
+// the whole box at once, and fails badly where that is more than it can hold.
+bool HasDrawableBox(DWORD type, qx::Bytes body)
+{
+    constexpr LONG kLargestCoordinate = 1 << 20;
+    constexpr DWORD kBoxed[] = {EMR_ELLIPSE, EMR_RECTANGLE, EMR_ROUNDRECT, EMR_ARC, EMR_ARCTO, EMR_CHORD, EMR_PIE};
+    if (std::ranges::find(kBoxed, type) == std::end(kBoxed))
+        return true;
+    const auto box = qx::ByteReader(body).Read<RECTL>();
+    return std::ranges::all_of(std::initializer_list<LONG>{box.left, box.top, box.right, box.bottom},
+                               [](LONG coordinate) { return std::abs(coordinate) <= kLargestCoordinate; });
+}
+
+// Where records that carry pictures keep the offsets and sizes of their BITMAPINFO and bits, from the record's start.
+struct PictureFields
+{
+    DWORD type;
+    std::initializer_list<size_t> at;
+};
+const PictureFields kPictureRecords[] = {{EMR_BITBLT, {84}},
+                                         {EMR_STRETCHBLT, {84}},
+                                         {EMR_MASKBLT, {84, 112}},
+                                         {EMR_PLGBLT, {96, 124}},
+                                         {EMR_SETDIBITSTODEVICE, {48}},
+                                         {EMR_STRETCHDIBITS, {48}},
+                                         {EMR_ALPHABLEND, {84}},
+                                         {EMR_TRANSPARENTBLT, {84}},
+                                         {EMR_CREATEMONOBRUSH, {16}},
+                                         {EMR_CREATEDIBPATTERNBRUSHPT, {16}}};
+
+// Whether the pictures of a record lie inside it, with all the rows that their headers promise. GDI takes the
+// offsets as they stand.
+bool HoldsItsPictures(DWORD type, qx::Bytes record)
+{
+    const auto fields = std::ranges::find(kPictureRecords, type, &PictureFields::type);
+    if (fields == std::end(kPictureRecords))
+        return true;
+    for (const size_t at : fields->at)
+    {
+        qx::ByteReader reader(record);
+        reader.Seek(at);
+        const std::uint64_t infoOffset = reader.U32(), infoSize = reader.U32(), bitsOffset = reader.U32(),
+                            bitsSize = reader.U32();
+        if (!reader.Ok())
+            return false;
+        if (infoOffset == 0 && infoSize == 0)
+            continue;
+        if (infoSize < sizeof(BITMAPINFOHEADER) || infoOffset + infoSize > record.size() ||
+            bitsOffset + bitsSize > record.size())
+            return false;
+        const auto header = qx::ByteReader(record.subspan(infoOffset)).Read<BITMAPINFOHEADER>();
+        const std::uint64_t stride = (std::uint64_t(std::abs(header.biWidth)) * header.biBitCount + 31) / 32 * 4;
+        if (header.biCompression == BI_RGB && stride * std::abs(header.biHeight) > bitsSize)
+            return false;
+    }
+    return true;
+}
+
+// GDI trusts the sizes of the records, the places in the object table that they name, the sizes of their curves and
+// the places of their pictures, so they are checked first.
 void DecodeEnhanced(CDataSource& source, CBmp& bitmap)
 {
     const qx::Bytes bytes = source.Rest();
     const DWORD handles = qx::ByteReader(bytes).Read<ENHMETAHEADER>().nHandles;
     for (EMR record{}; record.iType != EMR_EOF;)
     {
+        const qx::Bytes whole = source.Rest();
         record = source.Read<EMR>();
         Require(record.nSize >= sizeof record && record.nSize % sizeof(DWORD) == 0, kDamaged);
-        Require(NamesKnownObject(record.iType, source.Take(record.nSize - sizeof record), handles), kDamaged);
+        const qx::Bytes body = source.Take(record.nSize - sizeof record);
+        Require(NamesKnownObject(record.iType, body, handles) && HasDrawableBox(record.iType, body) &&
+                    HoldsItsPictures(record.iType, whole.first(record.nSize)),
+                kDamaged);
     }
     PlayEnhanced(UniqueEnhancedMetafile(::SetEnhMetaFileBits(bytes.size(), bytes.data())), bitmap);
 }
