@@ -103,7 +103,7 @@ TEST(Damage, Metafiles)
     for (const auto& [name, seed] : {std::pair{"a.wmf", placed}, {"b.emf", test::ReadBytes(folder / "enhanced")}})
     {
         const CString path = folder / name;
-        const int cases = damage::Feed(name, {seed}, {.mutations = 400, .largestAllocation = kLargestPicture},
+        const int cases = damage::Feed(name, {seed}, {.mutations = 1500, .largestAllocation = kLargestPicture},
                                        [&](const std::string& bytes) {
                                            test::WriteBytes(path, bytes);
                                            return LoadDibFromFile(&colour, &alpha, path);
