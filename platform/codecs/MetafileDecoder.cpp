@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 using namespace codecs;
 
@@ -48,12 +49,26 @@ constexpr ObjectRecord kObjectRecords[] = {{META_SELECTOBJECT, 1},     {META_DEL
                                            {META_SELECTCLIPREGION, 1}, {META_INVERTREGION, 1}, {META_PAINTREGION, 1},
                                            {META_FILLREGION, 2},       {META_FRAMEREGION, 2}};
 
-// The part of a metafile's coordinate space that the picture shows.
+// A curve drawn in a box, with the window and viewport extents that the records had set when it was drawn.
+struct Curve
+{
+    SIZE box;
+    std::optional<SIZE> windowExtent, viewportExtent;
+};
+
+// The part of a metafile's coordinate space that the picture shows, and the curves drawn in it.
 struct Window
 {
     POINT origin{};
     SIZE extent{};
+    std::vector<Curve> curves;
 };
+
+// GDI makes the points of a curve for its whole box at once, which takes for ever where a damaged extent has made the
+// box millions of pixels high.
+constexpr double kLargestCurve = 1 << 18;
+// Their boxes are their last four arguments.
+constexpr WORD kBoxedRecords[] = {META_ELLIPSE, META_RECTANGLE, META_ROUNDRECT, META_ARC, META_CHORD, META_PIE};
 
 template <class Play>
 void Render(CBmp& bitmap, int width, int height, Play play)
@@ -203,12 +218,13 @@ Window ScanRecords(CDataSource& source)
     Require(header.mtHeaderSize * sizeof(WORD) == sizeof header && header.mtSize <= size / sizeof(WORD), kDamaged);
 
     std::optional<POINT> origin;
-    std::optional<SIZE> extent;
+    std::optional<SIZE> extent, windowExtent, viewportExtent;
+    std::vector<Curve> curves;
     for (;;)
     {
         const auto record = source.Read<RecordHeader>();
         if (record.function == kLastRecord)
-            return {origin.value_or(POINT{}), extent.value_or(SIZE{})};
+            return {origin.value_or(POINT{}), extent.value_or(SIZE{}), std::move(curves)};
         Require(record.words >= sizeof record / sizeof(WORD), kDamaged);
         const qx::Bytes argumentBytes = source.Take(std::uint64_t{record.words} * sizeof(WORD) - sizeof record);
         for (const auto& [function, objects] : kObjectRecords)
@@ -224,7 +240,30 @@ Window ScanRecords(CDataSource& source)
             origin = {x, y};
         if (record.function == META_SETWINDOWEXT && !extent)
             extent = {x, y};
+        if (record.function == META_SETWINDOWEXT)
+            windowExtent = SIZE{x, y};
+        if (record.function == META_SETVIEWPORTEXT)
+            viewportExtent = SIZE{x, y};
+        if (std::ranges::find(kBoxedRecords, record.function) != std::end(kBoxedRecords))
+        {
+            qx::ByteReader box(argumentBytes.last(std::min<size_t>(argumentBytes.size(), 4 * sizeof(WORD))));
+            const short bottom = box.U16(), right = box.U16(), top = box.U16(), left = box.U16();
+            curves.push_back({{right - left, bottom - top}, windowExtent, viewportExtent});
+        }
     }
+}
+
+// Whether GDI can draw each curve when the picture's window is mapped to its size.
+bool CurvesAreDrawable(const Window& window, SIZE picture)
+{
+    const auto pixels = [](LONG units, LONG windowUnits, LONG viewportUnits) {
+        return std::abs(double(units)) * std::abs(double(viewportUnits)) / std::max(1.0, std::abs(double(windowUnits)));
+    };
+    return std::ranges::all_of(window.curves, [&](const Curve& curve) {
+        const SIZE from = curve.windowExtent.value_or(window.extent), to = curve.viewportExtent.value_or(picture);
+        return pixels(curve.box.cx, from.cx, to.cx) <= kLargestCurve &&
+               pixels(curve.box.cy, from.cy, to.cy) <= kLargestCurve;
+    });
 }
 
 void DecodeClassic(CDataSource& source, CBmp& bitmap)
@@ -234,7 +273,10 @@ void DecodeClassic(CDataSource& source, CBmp& bitmap)
     const qx::Bytes bytes = source.Rest();
     Window window = ScanRecords(source);
     if (isPlaceable)
-        window = {{place.left, place.top}, {place.right - place.left, place.bottom - place.top}};
+    {
+        window.origin = {place.left, place.top};
+        window.extent = {place.right - place.left, place.bottom - place.top};
+    }
     // Only GDI can tell how far the drawing of such a file reaches.
     if (window.extent.cx == 0 || window.extent.cy == 0)
         return PlayEnhanced(UniqueEnhancedMetafile(::SetWinMetaFileBits(bytes.size(), bytes.data(), nullptr, nullptr)),
@@ -243,6 +285,7 @@ void DecodeClassic(CDataSource& source, CBmp& bitmap)
     const int unitsPerInch = place.unitsPerInch ? place.unitsPerInch : kPixelsPerInch;
     const int width = ::MulDiv(std::abs(window.extent.cx), kPixelsPerInch, unitsPerInch);
     const int height = ::MulDiv(std::abs(window.extent.cy), kPixelsPerInch, unitsPerInch);
+    Require(CurvesAreDrawable(window, {width, height}), kDamaged);
     const UniqueMetafile metafile(::SetMetaFileBitsEx(bytes.size() / sizeof(WORD) * sizeof(WORD), bytes.data()));
     Render(bitmap, width, height, [&](HDC dc) {
         ::SetMapMode(dc, MM_ANISOTROPIC);

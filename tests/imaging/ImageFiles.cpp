@@ -358,6 +358,15 @@ TEST_F(ImageFiles, RefusesMetafilesThatNameObjectsBeyondTheirTableOrDrawHugeCurv
         ASSERT_NE(at, std::string::npos) << name;
         EXPECT_FALSE(LoadsAs(name, std::string(whole).replace(at + offset, field.size(), field))) << name;
     }
+
+    // A frame 4076 units high, shown 8152 pixels high, and a window 20 units high in it, make the ellipse millions
+    // of pixels high.
+    const HDC tall = ::CreateMetaFileA(m_folder / "tall");
+    ::SetWindowExtEx(tall, 40, 20, nullptr);
+    ::Ellipse(tall, 32639, 32517, 30, 15);
+    ::DeleteMetaFile(::CloseMetaFile(tall));
+    const std::string frame = Packed(0x9AC6CDD7, WORD{}, WORD{0}, WORD{4096}, WORD{40}, WORD{20}, WORD{48}, 0, WORD{});
+    EXPECT_FALSE(LoadsAs("tall.wmf", frame + test::ReadBytes(m_folder / "tall")));
 }
 
 TEST_F(ImageFiles, SavesWhatAnotherProgramReads)
