@@ -192,21 +192,23 @@ bool HoldsItsPictures(DWORD type, qx::Bytes record)
 }
 
 // GDI trusts the sizes of the records, the places in the object table that they name, the sizes of their curves and
-// the places of their pictures, so they are checked first.
+// the places of their pictures, and the length of the whole, so they are checked first.
 void DecodeEnhanced(CDataSource& source, CBmp& bitmap)
 {
     const qx::Bytes bytes = source.Rest();
-    const DWORD handles = qx::ByteReader(bytes).Read<ENHMETAHEADER>().nHandles;
+    const auto header = qx::ByteReader(bytes).Read<ENHMETAHEADER>();
     for (EMR record{}; record.iType != EMR_EOF;)
     {
         const qx::Bytes whole = source.Rest();
         record = source.Read<EMR>();
         Require(record.nSize >= sizeof record && record.nSize % sizeof(DWORD) == 0, kDamaged);
         const qx::Bytes body = source.Take(record.nSize - sizeof record);
-        Require(NamesKnownObject(record.iType, body, handles) && HasDrawableBox(record.iType, body) &&
+        Require(NamesKnownObject(record.iType, body, header.nHandles) && HasDrawableBox(record.iType, body) &&
                     HoldsItsPictures(record.iType, whole.first(record.nSize)),
                 kDamaged);
     }
+    // GDI plays on up to the length in the header, past the last record if need be.
+    Require(header.nBytes <= bytes.size() - source.Rest().size(), kDamaged);
     PlayEnhanced(UniqueEnhancedMetafile(::SetEnhMetaFileBits(bytes.size(), bytes.data())), bitmap);
 }
 

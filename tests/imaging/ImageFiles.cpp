@@ -367,6 +367,11 @@ TEST_F(ImageFiles, RefusesMetafilesThatNameObjectsBeyondTheirTableOrDrawHugeCurv
     ::DeleteMetaFile(::CloseMetaFile(tall));
     const std::string frame = Packed(0x9AC6CDD7, WORD{}, WORD{0}, WORD{4096}, WORD{40}, WORD{20}, WORD{48}, 0, WORD{});
     EXPECT_FALSE(LoadsAs("tall.wmf", frame + test::ReadBytes(m_folder / "tall")));
+
+    // GDI would play on past the last record, into what follows the file.
+    std::string longer = emf;
+    longer.replace(offsetof(ENHMETAHEADER, nBytes), 4, Packed(DWORD(emf.size() + 12)));
+    EXPECT_FALSE(LoadsAs("longer.emf", longer));
 }
 
 TEST_F(ImageFiles, SavesWhatAnotherProgramReads)
