@@ -366,7 +366,9 @@ int Feed(const char* reader, const std::vector<std::string>& seeds, const Plan& 
     for (size_t i = 0; i < seeds.size(); ++i)
         EXPECT_TRUE(read(seeds[i])) << reader << " refuses seed " << i;
     std::vector<std::string> inputs;
-    unsigned state = 1;
+    // Another QUILLEX_DAMAGE_SEED makes other mutations, to look further.
+    const char* const start = std::getenv("QUILLEX_DAMAGE_SEED");
+    unsigned state = start ? std::strtoul(start, nullptr, 10) : 1;
     for (const std::string& seed : seeds)
     {
         for (std::string& cut : CutOff(seed))
