@@ -1,7 +1,9 @@
 #include "Decoders.h"
 #include "Pixels.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 using namespace codecs;
 
@@ -36,12 +38,37 @@ constexpr int kPixelsPerInch = 96;
 constexpr int kFrameUnitsPerMillimetre = 100;
 constexpr char kDamaged[] = "The metafile is damaged.";
 
-// The part of a metafile's coordinate space that the picture shows.
+// GDI plays these records by looking up their first arguments in the object table, and neither reading nor deleting
+// checks the index against the table's size.
+struct ObjectRecord
+{
+    WORD function;
+    int objects;
+};
+constexpr ObjectRecord kObjectRecords[] = {{META_SELECTOBJECT, 1},     {META_DELETEOBJECT, 1}, {META_SELECTPALETTE, 1},
+                                           {META_SELECTCLIPREGION, 1}, {META_INVERTREGION, 1}, {META_PAINTREGION, 1},
+                                           {META_FILLREGION, 2},       {META_FRAMEREGION, 2}};
+
+// A curve drawn in a box, with the window and viewport extents that the records had set when it was drawn.
+struct Curve
+{
+    SIZE box;
+    std::optional<SIZE> windowExtent, viewportExtent;
+};
+
+// The part of a metafile's coordinate space that the picture shows, and the curves drawn in it.
 struct Window
 {
     POINT origin{};
     SIZE extent{};
+    std::vector<Curve> curves;
 };
+
+// GDI makes the points of a curve for its whole box at once, which takes for ever where a damaged extent has made the
+// box millions of pixels high.
+constexpr double kLargestCurve = 1 << 18;
+// Their boxes are their last four arguments.
+constexpr WORD kBoxedRecords[] = {META_ELLIPSE, META_RECTANGLE, META_ROUNDRECT, META_ARC, META_CHORD, META_PIE};
 
 template <class Play>
 void Render(CBmp& bitmap, int width, int height, Play play)
@@ -86,15 +113,102 @@ bool IsEnhanced(qx::Bytes bytes)
            reader.U32() == ENHMETA_SIGNATURE;
 }
 
-// GDI trusts the sizes of the records, so they are checked first.
+// Whether an enhanced record that puts an object in the table, or takes one from it, names a place in the table. A
+// stock object, which has the high bit set and needs no place, may only be selected.
+bool NamesKnownObject(DWORD type, qx::Bytes body, DWORD handles)
+{
+    constexpr DWORD kStockObject = 0x80000000;
+    constexpr DWORD kTaking[] = {EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_SELECTPALETTE, EMR_SETCOLORSPACE,
+                                 EMR_DELETECOLORSPACE};
+    constexpr DWORD kPutting[] = {EMR_CREATEPEN,         EMR_CREATEBRUSHINDIRECT,     EMR_CREATEPALETTE,
+                                  EMR_SETPALETTEENTRIES, EMR_RESIZEPALETTE,           EMR_EXTCREATEFONTINDIRECTW,
+                                  EMR_CREATEMONOBRUSH,   EMR_CREATEDIBPATTERNBRUSHPT, EMR_EXTCREATEPEN,
+                                  EMR_CREATECOLORSPACE,  EMR_CREATECOLORSPACEW};
+    const bool selecting = type == EMR_SELECTOBJECT || type == EMR_SELECTPALETTE;
+    if (std::ranges::find(kTaking, type) == std::end(kTaking) &&
+        std::ranges::find(kPutting, type) == std::end(kPutting))
+        return true;
+    qx::ByteReader reader(body);
+    const DWORD index = reader.U32();
+    return reader.Ok() && (index < handles || (selecting && index & kStockObject));
+}
+
+// Whether a record that draws a curve in a box has a box that GDI can draw. GDI makes the points of such a curve for
+// the whole box at once, and fails badly where that is more than it can hold.
+bool HasDrawableBox(DWORD type, qx::Bytes body)
+{
+    constexpr LONG kLargestCoordinate = 1 << 20;
+    constexpr DWORD kBoxed[] = {EMR_ELLIPSE, EMR_RECTANGLE, EMR_ROUNDRECT, EMR_ARC, EMR_ARCTO, EMR_CHORD, EMR_PIE};
+    if (std::ranges::find(kBoxed, type) == std::end(kBoxed))
+        return true;
+    const auto box = qx::ByteReader(body).Read<RECTL>();
+    return std::ranges::all_of(std::initializer_list<LONG>{box.left, box.top, box.right, box.bottom},
+                               [](LONG coordinate) { return std::abs(coordinate) <= kLargestCoordinate; });
+}
+
+// Where records that carry pictures keep the offsets and sizes of their BITMAPINFO and bits, from the record's start.
+struct PictureFields
+{
+    DWORD type;
+    std::initializer_list<size_t> at;
+};
+const PictureFields kPictureRecords[] = {{EMR_BITBLT, {84}},
+                                         {EMR_STRETCHBLT, {84}},
+                                         {EMR_MASKBLT, {84, 112}},
+                                         {EMR_PLGBLT, {96, 124}},
+                                         {EMR_SETDIBITSTODEVICE, {48}},
+                                         {EMR_STRETCHDIBITS, {48}},
+                                         {EMR_ALPHABLEND, {84}},
+                                         {EMR_TRANSPARENTBLT, {84}},
+                                         {EMR_CREATEMONOBRUSH, {16}},
+                                         {EMR_CREATEDIBPATTERNBRUSHPT, {16}}};
+
+// Whether the pictures of a record lie inside it, with all the rows that their headers promise. GDI takes the
+// offsets as they stand.
+bool HoldsItsPictures(DWORD type, qx::Bytes record)
+{
+    const auto fields = std::ranges::find(kPictureRecords, type, &PictureFields::type);
+    if (fields == std::end(kPictureRecords))
+        return true;
+    for (const size_t at : fields->at)
+    {
+        qx::ByteReader reader(record);
+        reader.Seek(at);
+        const std::uint64_t infoOffset = reader.U32(), infoSize = reader.U32(), bitsOffset = reader.U32(),
+                            bitsSize = reader.U32();
+        if (!reader.Ok())
+            return false;
+        if (infoOffset == 0 && infoSize == 0)
+            continue;
+        if (infoSize < sizeof(BITMAPINFOHEADER) || infoOffset + infoSize > record.size() ||
+            bitsOffset + bitsSize > record.size())
+            return false;
+        const auto header = qx::ByteReader(record.subspan(infoOffset)).Read<BITMAPINFOHEADER>();
+        const std::uint64_t stride = (std::uint64_t(std::abs(header.biWidth)) * header.biBitCount + 31) / 32 * 4;
+        if (header.biCompression == BI_RGB && stride * std::abs(header.biHeight) > bitsSize)
+            return false;
+    }
+    return true;
+}
+
+// GDI trusts the sizes of the records, the places in the object table that they name, the sizes of their curves and
+// the places of their pictures, and the length of the whole, so they are checked first.
 void DecodeEnhanced(CDataSource& source, CBmp& bitmap)
 {
     const qx::Bytes bytes = source.Rest();
-    for (EMR record{}; record.iType != EMR_EOF; source.Skip(record.nSize - sizeof record))
+    const auto header = qx::ByteReader(bytes).Read<ENHMETAHEADER>();
+    for (EMR record{}; record.iType != EMR_EOF;)
     {
+        const qx::Bytes whole = source.Rest();
         record = source.Read<EMR>();
         Require(record.nSize >= sizeof record && record.nSize % sizeof(DWORD) == 0, kDamaged);
+        const qx::Bytes body = source.Take(record.nSize - sizeof record);
+        Require(NamesKnownObject(record.iType, body, header.nHandles) && HasDrawableBox(record.iType, body) &&
+                    HoldsItsPictures(record.iType, whole.first(record.nSize)),
+                kDamaged);
     }
+    // GDI plays on up to the length in the header, past the last record if need be.
+    Require(header.nBytes <= bytes.size() - source.Rest().size(), kDamaged);
     PlayEnhanced(UniqueEnhancedMetafile(::SetEnhMetaFileBits(bytes.size(), bytes.data())), bitmap);
 }
 
@@ -106,20 +220,52 @@ Window ScanRecords(CDataSource& source)
     Require(header.mtHeaderSize * sizeof(WORD) == sizeof header && header.mtSize <= size / sizeof(WORD), kDamaged);
 
     std::optional<POINT> origin;
-    std::optional<SIZE> extent;
+    std::optional<SIZE> extent, windowExtent, viewportExtent;
+    std::vector<Curve> curves;
     for (;;)
     {
         const auto record = source.Read<RecordHeader>();
         if (record.function == kLastRecord)
-            return {origin.value_or(POINT{}), extent.value_or(SIZE{})};
+            return {origin.value_or(POINT{}), extent.value_or(SIZE{}), std::move(curves)};
         Require(record.words >= sizeof record / sizeof(WORD), kDamaged);
-        qx::ByteReader arguments(source.Take(std::uint64_t{record.words} * sizeof(WORD) - sizeof record));
+        const qx::Bytes argumentBytes = source.Take(std::uint64_t{record.words} * sizeof(WORD) - sizeof record);
+        for (const auto& [function, objects] : kObjectRecords)
+            if (record.function == function)
+            {
+                qx::ByteReader indices(argumentBytes);
+                for (int i = 0; i < objects; ++i)
+                    Require(indices.U16() < header.mtNoObjects && indices.Ok(), kDamaged);
+            }
+        qx::ByteReader arguments(argumentBytes);
         const short y = arguments.U16(), x = arguments.U16();
         if (record.function == META_SETWINDOWORG && !origin)
             origin = {x, y};
         if (record.function == META_SETWINDOWEXT && !extent)
             extent = {x, y};
+        if (record.function == META_SETWINDOWEXT)
+            windowExtent = SIZE{x, y};
+        if (record.function == META_SETVIEWPORTEXT)
+            viewportExtent = SIZE{x, y};
+        if (std::ranges::find(kBoxedRecords, record.function) != std::end(kBoxedRecords))
+        {
+            qx::ByteReader box(argumentBytes.last(std::min<size_t>(argumentBytes.size(), 4 * sizeof(WORD))));
+            const short bottom = box.U16(), right = box.U16(), top = box.U16(), left = box.U16();
+            curves.push_back({{right - left, bottom - top}, windowExtent, viewportExtent});
+        }
     }
+}
+
+// Whether GDI can draw each curve when the picture's window is mapped to its size.
+bool CurvesAreDrawable(const Window& window, SIZE picture)
+{
+    const auto pixels = [](LONG units, LONG windowUnits, LONG viewportUnits) {
+        return std::abs(double(units)) * std::abs(double(viewportUnits)) / std::max(1.0, std::abs(double(windowUnits)));
+    };
+    return std::ranges::all_of(window.curves, [&](const Curve& curve) {
+        const SIZE from = curve.windowExtent.value_or(window.extent), to = curve.viewportExtent.value_or(picture);
+        return pixels(curve.box.cx, from.cx, to.cx) <= kLargestCurve &&
+               pixels(curve.box.cy, from.cy, to.cy) <= kLargestCurve;
+    });
 }
 
 void DecodeClassic(CDataSource& source, CBmp& bitmap)
@@ -129,7 +275,10 @@ void DecodeClassic(CDataSource& source, CBmp& bitmap)
     const qx::Bytes bytes = source.Rest();
     Window window = ScanRecords(source);
     if (isPlaceable)
-        window = {{place.left, place.top}, {place.right - place.left, place.bottom - place.top}};
+    {
+        window.origin = {place.left, place.top};
+        window.extent = {place.right - place.left, place.bottom - place.top};
+    }
     // Only GDI can tell how far the drawing of such a file reaches.
     if (window.extent.cx == 0 || window.extent.cy == 0)
         return PlayEnhanced(UniqueEnhancedMetafile(::SetWinMetaFileBits(bytes.size(), bytes.data(), nullptr, nullptr)),
@@ -138,6 +287,7 @@ void DecodeClassic(CDataSource& source, CBmp& bitmap)
     const int unitsPerInch = place.unitsPerInch ? place.unitsPerInch : kPixelsPerInch;
     const int width = ::MulDiv(std::abs(window.extent.cx), kPixelsPerInch, unitsPerInch);
     const int height = ::MulDiv(std::abs(window.extent.cy), kPixelsPerInch, unitsPerInch);
+    Require(CurvesAreDrawable(window, {width, height}), kDamaged);
     const UniqueMetafile metafile(::SetMetaFileBitsEx(bytes.size() / sizeof(WORD) * sizeof(WORD), bytes.data()));
     Render(bitmap, width, height, [&](HDC dc) {
         ::SetMapMode(dc, MM_ANISOTROPIC);

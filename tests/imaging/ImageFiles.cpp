@@ -320,6 +320,60 @@ TEST_F(ImageFiles, PlaysMetafilesKnownByTheirLastExtension)
     EXPECT_FALSE(LoadsAs("d.emf", png));
 }
 
+// GDI would look such indices up, or clear them, past the end of its object table, or fail to make the points of a
+// curve that is taller than any picture.
+TEST_F(ImageFiles, RefusesMetafilesThatNameObjectsBeyondTheirTableOrDrawHugeCurves)
+{
+    const HDC classic = ::CreateMetaFileA(m_folder / "plain");
+    ::SetWindowExtEx(classic, 40, 20, nullptr);
+    DrawQuarter(classic);
+    ::DeleteMetaFile(::CloseMetaFile(classic));
+    const HDC enhanced = ::CreateEnhMetaFileA(nullptr, m_folder / "enhanced", nullptr, nullptr);
+    ::PatBlt(enhanced, 0, 0, 41, 21, WHITENESS);
+    DrawQuarter(enhanced);
+    ::Ellipse(enhanced, 5, 5, 30, 15);
+    ::DeleteEnhMetaFile(::CloseEnhMetaFile(enhanced));
+    const std::string wmf = test::ReadBytes(m_folder / "plain"), emf = test::ReadBytes(m_folder / "enhanced");
+
+    // The start of a record of three words and an index, and of an enhanced one.
+    const auto classicRecord = [](WORD function) { return Packed(DWORD{4}, function); };
+    const auto enhancedRecord = [](DWORD type, DWORD size = 12) { return Packed(type, size); };
+    // Each record's field at that offset is damaged.
+    const std::tuple<const char*, std::string, std::string, size_t, std::string> cases[] = {
+        {"a.wmf", wmf, classicRecord(META_SELECTOBJECT), 6, Packed(WORD{0x8001})},
+        {"b.wmf", wmf, classicRecord(META_DELETEOBJECT), 6, Packed(WORD{0x0101})},
+        {"c.emf", emf, enhancedRecord(EMR_DELETEOBJECT), 8, Packed(DWORD{0x101})},
+        {"d.emf", emf, enhancedRecord(EMR_DELETEOBJECT), 8, Packed(DWORD{0xFFFF0000})},
+        {"e.emf", emf, enhancedRecord(EMR_SELECTOBJECT), 8, Packed(DWORD{0x7FFFFFFF})},
+        {"f.emf", emf, enhancedRecord(EMR_CREATEBRUSHINDIRECT, sizeof(EMRCREATEBRUSHINDIRECT)), 8,
+         Packed(DWORD{0xFFFF})},
+        {"g.emf", emf, enhancedRecord(EMR_ELLIPSE, sizeof(EMRELLIPSE)), 8, Packed(5, 0x10000005)},
+        // The whiteness has no picture, and is given one that lies far beyond it.
+        {"h.emf", emf, enhancedRecord(EMR_BITBLT, sizeof(EMRBITBLT)), offsetof(EMRBITBLT, offBmiSrc),
+         Packed(0x80000000, 40)}};
+    for (const auto& [name, whole, record, offset, field] : cases)
+    {
+        ASSERT_TRUE(LoadsAs(name, whole)) << name;
+        const size_t at = whole.find(record);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_FALSE(LoadsAs(name, std::string(whole).replace(at + offset, field.size(), field))) << name;
+    }
+
+    // A frame 4076 units high, shown 8152 pixels high, and a window 20 units high in it, make the ellipse millions
+    // of pixels high.
+    const HDC tall = ::CreateMetaFileA(m_folder / "tall");
+    ::SetWindowExtEx(tall, 40, 20, nullptr);
+    ::Ellipse(tall, 32639, 32517, 30, 15);
+    ::DeleteMetaFile(::CloseMetaFile(tall));
+    const std::string frame = Packed(0x9AC6CDD7, WORD{}, WORD{0}, WORD{4096}, WORD{40}, WORD{20}, WORD{48}, 0, WORD{});
+    EXPECT_FALSE(LoadsAs("tall.wmf", frame + test::ReadBytes(m_folder / "tall")));
+
+    // GDI would play on past the last record, into what follows the file.
+    std::string longer = emf;
+    longer.replace(offsetof(ENHMETAHEADER, nBytes), 4, Packed(DWORD(emf.size() + 12)));
+    EXPECT_FALSE(LoadsAs("longer.emf", longer));
+}
+
 TEST_F(ImageFiles, SavesWhatAnotherProgramReads)
 {
     ASSERT_TRUE(LoadsAs("in", Encode(kTranslucent, "PNG32")));
