@@ -111,6 +111,8 @@ def main():
                     count += 1
     if dump.wait() != 0:
         sys.exit("clang could not read the installed headers")
+    if not count:
+        sys.exit("no exported member found in clang's dump")
     with open(output, "w") as file:
         file.write(f"""// Generated from the installed headers: a reference to each exported member.
 {includes}#include <new>
