@@ -7,28 +7,10 @@
 
 #include "atlbase.h"
 
-#include <utility>
+// Reflected messages (OCM_*): a parent sends the child its own notification, shifted by OCM__BASE.
+#include <olectl.h>
 
-// Reflected messages: a parent sends the child its own notification, shifted by this base.
-constexpr UINT OCM__BASE = WM_USER + 0x1c00;
-constexpr UINT OCM_COMMAND = OCM__BASE + WM_COMMAND;
-constexpr UINT OCM_CTLCOLORBTN = OCM__BASE + WM_CTLCOLORBTN;
-constexpr UINT OCM_CTLCOLOREDIT = OCM__BASE + WM_CTLCOLOREDIT;
-constexpr UINT OCM_CTLCOLORDLG = OCM__BASE + WM_CTLCOLORDLG;
-constexpr UINT OCM_CTLCOLORLISTBOX = OCM__BASE + WM_CTLCOLORLISTBOX;
-constexpr UINT OCM_CTLCOLORMSGBOX = OCM__BASE + WM_CTLCOLORMSGBOX;
-constexpr UINT OCM_CTLCOLORSCROLLBAR = OCM__BASE + WM_CTLCOLORSCROLLBAR;
-constexpr UINT OCM_CTLCOLORSTATIC = OCM__BASE + WM_CTLCOLORSTATIC;
-constexpr UINT OCM_DRAWITEM = OCM__BASE + WM_DRAWITEM;
-constexpr UINT OCM_MEASUREITEM = OCM__BASE + WM_MEASUREITEM;
-constexpr UINT OCM_DELETEITEM = OCM__BASE + WM_DELETEITEM;
-constexpr UINT OCM_VKEYTOITEM = OCM__BASE + WM_VKEYTOITEM;
-constexpr UINT OCM_CHARTOITEM = OCM__BASE + WM_CHARTOITEM;
-constexpr UINT OCM_COMPAREITEM = OCM__BASE + WM_COMPAREITEM;
-constexpr UINT OCM_HSCROLL = OCM__BASE + WM_HSCROLL;
-constexpr UINT OCM_VSCROLL = OCM__BASE + WM_VSCROLL;
-constexpr UINT OCM_PARENTNOTIFY = OCM__BASE + WM_PARENTNOTIFY;
-constexpr UINT OCM_NOTIFY = OCM__BASE + WM_NOTIFY;
+#include <utility>
 
 // A window handle with a few of the calls made on it.
 class CWindow

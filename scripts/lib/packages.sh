@@ -3,7 +3,7 @@
 packages=(
     # Building
     g++-mingw-w64-i686-posix cmake ninja-build ccache nasm dpkg-dev
-    libz-mingw-w64-dev bmagic googletest
+    libz-mingw-w64-dev bmagic googletest clang
     # Running
     wine wine32:i386 gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 libasound2-plugins:i386
     pulseaudio pulseaudio-utils xvfb xauth fonts-liberation fonts-wine
