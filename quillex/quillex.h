@@ -62,6 +62,7 @@
 #include <quillex/controls/ProSliderCtrl.h>
 #include <quillex/controls/SplitterControl.h>
 #include <quillex/controls/VisualStylesXP.h>
+#include <quillex/controls/grid/GridListCtrlEx.h>
 #include <quillex/controls/html/PPDrawManager.h>
 #include <quillex/controls/html/PPHtmlDrawer.h>
 #include <quillex/controls/html/PPHtmlStatic.h>
@@ -94,10 +95,19 @@
 #include <quillex/windows/dialogs/TabbedDialog.h>
 #include <quillex/windows/dialogs/XFolderDialog.h>
 #include <quillex/windows/FramePainter.h>
+#include <quillex/windows/Monitors.h>
 #include <quillex/windows/TextAreaSelectorWnd.h>
+#include <quillex/windows/WindowPos.h>
 #include <quillex/windows/skin/SkinDialog.h>
 #include <quillex/windows/skin/SkinDialogItem.h>
 #include <quillex/windows/skin/SkinWithControlsDialog.h>
+#include <quillex/windows/waveform/WaveFileChartWnd.h>
+#include <quillex/windows/waveform/WaveFileOverviewWnd.h>
+#include <quillex/windows/waveform/WaveFileWnd.h>
+#include <quillex/windows/taskdialog/InfoWithCheckboxDialog.h>
+#include <quillex/windows/taskdialog/XTaskDialog.h>
+#include <quillex/windows/taskdialog/XTaskDialogControls.h>
+#include <quillex/windows/taskdialog/XTaskDialogMFCClient.h>
 #include <quillex/online/CDDB.h>
 #include <quillex/online/Download.h>
 #include <quillex/online/SelectCDDialog.h>

@@ -92,6 +92,8 @@ public:
     const char* m_pszExeName;
     const char* m_pszProfileName;
     const char* m_pszRegistryKey = nullptr;
+    // The help context of a prompt that is showing, for the help key.
+    DWORD m_dwPromptContext = 0;
 };
 
 // Null in a host without an application object.

@@ -51,15 +51,21 @@ HRESULT SeekTo(IMediaSeeking& seeking, REFERENCE_TIME position)
 
 HRESULT StopGraph(IFilterGraph* graph, IMediaControl& control, bool whenReady)
 {
+    // A run that has not yet reached every filter goes on in Wine's thread pool, which reorders the graph's list of
+    // filters under an enumerator that takes no lock. The pause calls it off and waits for it, so it comes first.
+    OAFilterState state;
+    const bool stopped = SUCCEEDED(control.GetState(0, &state)) && state == State_Stopped;
+    if (!stopped)
+        control.Pause();
+
     const CComPtr<IBaseFilter> splitter = SoundOnlyMpegSplitter(graph);
     if (!splitter)
         return whenReady ? control.StopWhenReady() : control.Stop();
 
     // Wine's MP3 decoder frees its state as it stops, even while the splitter still feeds it, and the graph would stop
     // it before the splitter. The pause keeps the graph from waking the filters again on its way down.
-    if (OAFilterState state; FAILED(control.GetState(0, &state)) || state != State_Stopped)
+    if (!stopped)
     {
-        control.Pause();
         // A paused renderer holds the splitter's thread.
         for (const auto& filter : qx::FiltersOf(graph))
         {

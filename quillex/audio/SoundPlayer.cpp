@@ -40,13 +40,6 @@ void LetStopSettle(IMediaControl& control)
     }
 }
 
-bool RendersAnything(IFilterGraph* graph)
-{
-    return std::ranges::any_of(qx::FiltersOf(graph), [](IBaseFilter* filter) {
-        return qx::IsRenderer(filter) && qx::PeerOf(GetInPin(filter, 0));
-    });
-}
-
 // Empties the queue, and gives the last event in it that ends a stream, or 0.
 LONG TakeEndingEvent(IMediaEvent& events)
 {
@@ -101,7 +94,7 @@ HRESULT CSoundPlayer::RunRange()
     if (m_graph.m_pEvent)
         TakeEndingEvent(*m_graph.m_pEvent);
     const HRESULT result = m_graph.Run(false);
-    m_bRunFailed = FAILED(result) || !RendersAnything(m_graph.m_pGraph);
+    m_bRunFailed = FAILED(result) || !m_bRendersAnything;
     return result;
 }
 

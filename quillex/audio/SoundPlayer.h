@@ -96,6 +96,7 @@ protected:
     bool m_bLoop = false;
     // No end of the stream will ever be reported.
     bool m_bRunFailed = false;
+    bool m_bRendersAnything = false;
     double m_dVolume = 1.0;
     double m_dFadeSeconds = 1.0;
     FadeMode m_fadeMode = kNoFade;
@@ -117,6 +118,8 @@ private:
         kNotAwaited
     };
 
+    bool BuildGraph(const CString& path);
+    void NoteWhatRenders();
     HRESULT RenderMp3(const CString& path);
     HRESULT RenderOtherFile(const CString& path);
     Mp3SourceResult TryMp3Source(const CString& path);

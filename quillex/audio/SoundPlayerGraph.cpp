@@ -33,6 +33,13 @@ CComPtr<IBaseFilter> CreateMp3Decoder()
     return setUp && SUCCEEDED(setUp->Init(kMp3DecoderDmo, DMOCATEGORY_AUDIO_DECODER)) ? wrapper : nullptr;
 }
 
+bool RendersAnything(IFilterGraph* graph)
+{
+    return std::ranges::any_of(qx::FiltersOf(graph), [](IBaseFilter* filter) {
+        return qx::IsRenderer(filter) && qx::PeerOf(GetInPin(filter, 0));
+    });
+}
+
 bool Contains(IFilterGraph* graph, IBaseFilter* filter)
 {
     return std::ranges::any_of(qx::FiltersOf(graph), [filter](IBaseFilter* member) { return member == filter; });
@@ -53,6 +60,13 @@ bool CSoundPlayer::Load(CString path)
     if (!m_graph.m_pGraph)
         return false;
 
+    const bool loaded = BuildGraph(path);
+    NoteWhatRenders();
+    return loaded;
+}
+
+bool CSoundPlayer::BuildGraph(const CString& path)
+{
     if (FAILED(GetFileExtension(path, true) == "mp3" ? RenderMp3(path) : RenderOtherFile(path)))
         return false;
     m_szFileName = path;
@@ -61,6 +75,13 @@ bool CSoundPlayer::Load(CString path)
     if (m_dVolume >= 0)
         m_graph.SetVolume(m_dVolume);
     return true;
+}
+
+// Only while the graph is edited, and so stands still: a run that is under way may reorder its filters, in Wine's
+// thread pool, beneath an enumeration.
+void CSoundPlayer::NoteWhatRenders()
+{
+    m_bRendersAnything = RendersAnything(m_graph.m_pGraph);
 }
 
 void CSoundPlayer::Unload()
@@ -77,6 +98,7 @@ void CSoundPlayer::Unload()
     m_bEnded = true;
     m_bLoop = false;
     m_bRunFailed = false;
+    m_bRendersAnything = false;
     m_szFileName.Empty();
 }
 
@@ -145,6 +167,7 @@ void CSoundPlayer::RemoveAllVideoFilters()
 {
     const CAutoLock lock(&m_lock);
     RemoveVideoBranch(m_graph.m_pGraph);
+    NoteWhatRenders();
 }
 
 HRESULT CSoundPlayer::InsertExtraFilter(IBaseFilter* filter)
@@ -155,7 +178,9 @@ HRESULT CSoundPlayer::InsertExtraFilter(IBaseFilter* filter)
         RemoveExtraFilter();
         m_pExtraFilter = filter;
     }
-    return m_pExtraFilter && m_graph.m_pGraph ? PlaceExtraFilter() : S_OK;
+    const HRESULT result = m_pExtraFilter && m_graph.m_pGraph ? PlaceExtraFilter() : S_OK;
+    NoteWhatRenders();
+    return result;
 }
 
 HRESULT CSoundPlayer::PlaceExtraFilter()
@@ -183,6 +208,7 @@ HRESULT CSoundPlayer::RemoveExtraFilter()
         m_graph.RemoveFilter(m_pExtraFilter, false);
         if (upstream && downstream)
             m_graph.m_pGraph->Connect(upstream, downstream);
+        NoteWhatRenders();
     }
     m_pExtraFilter.Release();
     return S_OK;

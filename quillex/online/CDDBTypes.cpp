@@ -1,6 +1,7 @@
 #include "Protocol.h"
 
 #include <algorithm>
+#include <cctype>
 
 using namespace cddb;
 
@@ -18,10 +19,15 @@ enum ParseStep
     kNothingAfterDiscId = 417
 };
 
-// As in "N037.21".
+// As in "N037.21": a letter, three digits of degrees, a point and two digits of minutes.
 bool ParseAngle(const CString& word, char positive, char negative, BOOL& isPositive, int& minutes)
 {
-    if (word.GetLength() != 7 || (word[0] != positive && word[0] != negative))
+    const auto digits = [&word](int first, int count) {
+        const std::string_view part = word.View().substr(first, count);
+        return part.size() == size_t(count) && std::ranges::all_of(part, [](BYTE c) { return std::isdigit(c) != 0; });
+    };
+    if (word.GetLength() != 7 || (word[0] != positive && word[0] != negative) || !digits(1, 3) || word[4] != '.' ||
+        !digits(5, 2))
         return false;
     isPositive = word[0] == positive;
     minutes = std::atoi(word.Mid(1, 3)) * kMinutesPerDegree + std::atoi(word.Right(2));

@@ -4,6 +4,8 @@
 
 #include <vssym32.h>
 
+#include <new>
+
 namespace
 {
 
@@ -44,6 +46,84 @@ struct CommandHost : test::HostWindow
             ::DestroyWindow(std::exchange(doomed, nullptr));
         return id == kId && code == CN_COMMAND;
     }
+    HWND doomed = nullptr;
+};
+
+// Notes any read or write of a deleted object: its pages are kept, and guarded, instead of being reused.
+class FreedObjects
+{
+public:
+    FreedObjects() : m_handler(::AddVectoredExceptionHandler(TRUE, NoteTouch)) {}
+    ~FreedObjects()
+    {
+        ::RemoveVectoredExceptionHandler(m_handler);
+        for (const auto& [block, size] : s_blocks)
+            ::VirtualFree(block, 0, MEM_RELEASE);
+        s_blocks.clear();
+        s_touched = false;
+    }
+
+    static bool Touched() { return s_touched; }
+
+    template <class Object>
+    struct Watched : Object
+    {
+        static void* operator new(size_t size)
+        {
+            void* const block = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+            if (!block)
+                throw std::bad_alloc();
+            return block;
+        }
+
+        static void operator delete(void* block, size_t size)
+        {
+            DWORD old;
+            ::VirtualProtect(block, size, PAGE_READWRITE | PAGE_GUARD, &old);
+            s_blocks.emplace_back(block, size);
+        }
+    };
+
+private:
+    static LONG CALLBACK NoteTouch(EXCEPTION_POINTERS* pointers)
+    {
+        const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+        if (record.ExceptionCode != STATUS_GUARD_PAGE_VIOLATION)
+            return EXCEPTION_CONTINUE_SEARCH;
+        const auto address = static_cast<const char*>(reinterpret_cast<void*>(record.ExceptionInformation[1]));
+        for (const auto& [block, size] : s_blocks)
+            if (address >= block && address < static_cast<const char*>(block) + size)
+            {
+                // The page is no longer guarded, so the access can now go ahead.
+                s_touched = true;
+                return EXCEPTION_CONTINUE_EXECUTION;
+            }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+
+    static inline std::vector<std::pair<void*, size_t>> s_blocks;
+    static inline bool s_touched = false;
+    void* m_handler;
+};
+
+// Destroys a window when it hears that a button took the focus, or when the button asks about a menu item.
+struct DoomingHost : test::HostWindow
+{
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+    {
+        if (message == WM_COMMAND && HIWORD(w) == BN_SETFOCUS && doomed)
+            ::DestroyWindow(std::exchange(doomed, nullptr));
+        return HostWindow::WindowProc(message, w, l);
+    }
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+    {
+        if (id == kDoomingItem && code == CN_UPDATE_COMMAND_UI && doomed)
+            ::DestroyWindow(std::exchange(doomed, nullptr));
+        return HostWindow::OnCmdMsg(id, code, extra, info);
+    }
+
+    static constexpr UINT kDoomingItem = 600;
     HWND doomed = nullptr;
 };
 
@@ -133,6 +213,32 @@ TYPED_TEST(EitherFamily, MayBeDestroyedByItsOwnersHandler)
     test::Click(handle, kInside);
     EXPECT_FALSE(::IsWindow(handle));
     EXPECT_EQ(TakeCodes(owner), std::vector{BN_CLICKED});
+}
+
+TEST(ButtonsVE, MayBeDestroyedByTheParentWhenTheyTakeTheFocus)
+{
+    const auto check = []<class Button>(std::type_identity<Button>) {
+        // The second press of a double click may find the focus gone elsewhere.
+        for (const bool secondPress : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << typeid(Button).name() << (secondPress ? " double click" : " click"));
+            const FreedObjects freed;
+            DoomingHost host;
+            auto& button = Make<FreedObjects::Watched<Button>>(host, "Text", BS_NOTIFY);
+            const HWND handle = host.doomed = button;
+            if (secondPress)
+                ::SendMessageA(handle, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(kInside.x, kInside.y));
+            else
+                test::Click(handle, kInside);
+            EXPECT_FALSE(::IsWindow(handle));
+            EXPECT_FALSE(FreedObjects::Touched());
+            ::ReleaseCapture();
+        }
+    };
+    check(std::type_identity<CButtonVE>());
+    check(std::type_identity<CButtonVE_Menu>());
+    check(std::type_identity<CButtonVE2>());
+    check(std::type_identity<CButtonVE2_Menu>());
 }
 
 TYPED_TEST(EitherFamily, FadesFromHotToNormalInTwentyTicks)
@@ -256,6 +362,24 @@ TEST(MenuButtons, GreyUnhandledItemsAndSendTheChosenOne)
             EXPECT_TRUE(chooser.firstState.value_or(0) & MF_GRAYED);
             EXPECT_EQ(::GetCapture(), nullptr);
         }
+    };
+    check(std::type_identity<CButtonVE_Menu>());
+    check(std::type_identity<CButtonVE2_Menu>());
+}
+
+TEST(MenuButtons, MayBeDestroyedWhileTheirItemsAreUpdated)
+{
+    const auto check = []<class Button>(std::type_identity<Button>) {
+        const FreedObjects freed;
+        DoomingHost host;
+        auto& button = Make<FreedObjects::Watched<Button>>(host);
+        button.AddMenuItem("Item", DoomingHost::kDoomingItem);
+        const HWND handle = host.doomed = button;
+        const MenuChooser chooser;
+        test::Click(handle, kInside);
+        EXPECT_FALSE(::IsWindow(handle));
+        EXPECT_FALSE(FreedObjects::Touched());
+        EXPECT_FALSE(chooser.firstState);
     };
     check(std::type_identity<CButtonVE_Menu>());
     check(std::type_identity<CButtonVE2_Menu>());

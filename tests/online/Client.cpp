@@ -136,6 +136,26 @@ TEST_F(Client, BothRoadsRefuseABadRecord)
     EXPECT_EQ(boxes.texts, Strings{"Cannot connect to FreeDB server."});
 }
 
+TEST_F(Client, ASilentServerFailsWithinTheTimeOut)
+{
+    constexpr DWORD kTimeout = 1000;
+    // Far shorter than the server's silence, which lasts until it is stopped.
+    constexpr DWORD kMargin = 4000;
+    client.SetTimeout(kTimeout);
+    MessageBoxes boxes;
+    for (const bool ownSocket : {true, false})
+    {
+        Serve({{kHeaders + "210 rock\r\n", Server::kStaySilent}});
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_FALSE(ownSocket ? client.Read(site, kDiscId, "rock", record)
+                               : client.ReadHTTP(site, kDiscId, "rock", record));
+        const ULONGLONG waited = ::GetTickCount64() - start;
+        EXPECT_EQ(client.GetLastError(), 10043u) << ownSocket;
+        EXPECT_GE(waited, kTimeout * 9 / 10) << ownSocket;
+        EXPECT_LT(waited, kTimeout + kMargin) << ownSocket;
+    }
+}
+
 TEST_F(Client, SpeaksToAProxyAndReplacesRetiredHosts)
 {
     const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[1], "old.invalid"),
@@ -162,7 +182,8 @@ TEST_F(Client, ListsCategoriesSitesAndStatus)
 {
     Serve({Ok("210 ok\r\nrock\r\njazz\r\n.\r\n"),
            Ok("210 ok\r\na cddbp 888 - N037.21 W121.55 No\r\nb  HTTP 8080 /cgi S037.21 E001.05  Some where\r\n"
-              "c http 80 /cgi N37.2 E001.05 No\r\nd http 80 /x\nEvil: N037.21 E001.05 No\r\n.\r\n"),
+              "c http 80 /cgi N37.2 E001.05 No\r\nd http 80 /x\nEvil: N037.21 E001.05 No\r\n"
+              "e http 80 /cgi N037.21 E0x1,05 No\r\n.\r\n"),
            Ok("210 ok\r\nServer status:\r\n max proto: 6\r\n gets: yes\r\nDatabase entries by category:\r\n rock: "
               "12\r\n junk\r\n"
               "Pending File transmissions:\r\n site: 3\r\nDatabase entries: 99\r\nend\r\nmax users: 5\r\n.\r\n"),

@@ -47,14 +47,21 @@ TEST_F(Installation, DownloadsAndUnpacksTheDatabase)
 
 TEST_F(Installation, RefusesDamageAndWritesNothingOutside)
 {
-    folder.Run(
-        "seq 9999 > x && 7z a good.7z x && cp good.7z up.7z && 7z rn up.7z x ../x && head -c 999 good.7z > cut.7z");
+    folder.Run("seq 9999 > x && 7z a good.7z x && head -c 999 good.7z > cut.7z");
     std::string damaged = ReadBytes(folder / "good.7z");
     damaged[100] ^= 1;
     WriteBytes(folder / "damaged.7z", damaged);
-    for (const char* name : {"up.7z", "cut.7z", "damaged.7z", "missing.7z"})
-        EXPECT_FALSE(CCDDB::UnpackLocalDB(folder / name, target)) << name;
+    std::vector<std::string> archives = {"cut.7z", "damaged.7z", "missing.7z"};
+    for (const char* outside : {"../escaped", "a/../../escaped", "/escaped", "C:escaped", "a\\..\\..\\escaped"})
+    {
+        archives.push_back("up" + std::to_string(archives.size()) + ".7z");
+        folder.Run("cp good.7z " + archives.back() + " && 7z rn " + archives.back() + " x '" + outside + "'");
+    }
+    for (const std::string& name : archives)
+        EXPECT_FALSE(CCDDB::UnpackLocalDB(folder / name.c_str(), target)) << name;
     EXPECT_FALSE(FileExists(folder / "installed"));
+    for (const char* place : {"\\escaped", "C:\\escaped", "escaped"})
+        EXPECT_FALSE(FileExists(place)) << place;
 
     const ModalDriver cancel([](HWND dialog) { ::SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
     // The driver's timer must be due by the time that the first item is reached.
@@ -64,6 +71,25 @@ TEST_F(Installation, RefusesDamageAndWritesNothingOutside)
 
     EXPECT_EQ(CCDDB::DownloadLocalDB(), "");
     EXPECT_EQ(boxes.texts, std::vector<CString>{"Database download failed."});
+}
+
+TEST_F(Installation, FailsWhenTheFolderCannotBeRecorded)
+{
+    folder.Run("seq 9 > x && 7z a good.7z x");
+    // Below a volatile key no lasting key can be made, so the library cannot store the folder there.
+    constexpr char kScratch[] = "Software\\Quillex tests\\volatile";
+    qx::UniqueKey scratch;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kScratch, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                scratch.Put(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegOverridePredefKey(HKEY_CURRENT_USER, scratch.Get()), ERROR_SUCCESS);
+    const bool installed = CCDDB::UnpackLocalDB(folder / "good.7z", target);
+    ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kScratch);
+
+    EXPECT_FALSE(installed);
+    EXPECT_TRUE(FileExists(target + "\\x"));
+    EXPECT_EQ(CCDDB::GetLocalDBPath(), "");
 }
 
 TEST_F(Installation, ADownloadFailsOrIsCancelled)

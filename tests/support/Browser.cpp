@@ -43,7 +43,12 @@ CString RecordingBrowser::Program()
 std::optional<std::string> RecordingBrowser::WaitForArguments() const
 {
     const CString file = m_folder / kArgumentsFile;
-    if (!WaitUntil([&] { return FileExists(file); }))
+    // The program renames the file into place, and until the rename lets go of it, nobody else can open it.
+    const auto readable = [&] {
+        return !!qx::UniqueHandle(
+            ::CreateFileA(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    };
+    if (!WaitUntil(readable))
         return {};
     const std::string arguments = ReadBytes(file);
     ::DeleteFileA(file);

@@ -137,11 +137,30 @@ bool IsCompatible(const VersionRecord& record)
     return false;
 }
 
+// The places that the message for a missing library names. The current folder is not among them: a file dialog may
+// have made a downloaded song's folder current, and a library planted there would run with the host's rights.
+CString SearchFolders()
+{
+    char system[MAX_PATH] = "", windows[MAX_PATH] = "";
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    ::GetWindowsDirectoryA(windows, MAX_PATH);
+    CString folders;
+    folders.Format("%s;%s;%s", GetModuleFolderPath().GetString(), system, windows);
+    if (const DWORD length = ::GetEnvironmentVariableA("PATH", nullptr, 0); length > 1)
+    {
+        CString path;
+        ::GetEnvironmentVariableA("PATH", path.GetBuffer(length), length);
+        path.ReleaseBuffer();
+        folders += ";" + path;
+    }
+    return folders;
+}
+
 // Null, after saying why, when there is no usable library.
 UnzipFunction LoadUnzip(qx::UniqueModule& library)
 {
     char path[MAX_PATH];
-    if (const DWORD length = ::SearchPathA(nullptr, kLibraryName, nullptr, MAX_PATH, path, nullptr);
+    if (const DWORD length = ::SearchPathA(SearchFolders(), kLibraryName, nullptr, MAX_PATH, path, nullptr);
         length == 0 || length >= MAX_PATH)
     {
         Complain("Cannot find %s. The Dll must be in the application directory, the path, the Windows directory or the "

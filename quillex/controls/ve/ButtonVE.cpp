@@ -33,8 +33,11 @@ HFONT CButtonVE::GetTextFont() const
 void CButtonVE::OnLButtonDblClk(UINT flags, CPoint point)
 {
     // An owner-drawn button is not pressed by the second of two quick clicks.
+    const HWND self = m_hWnd;
     SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
-    Default();
+    // The press may give the button the focus, and a parent that hears of it may destroy the button.
+    if (::IsWindow(self))
+        Default();
 }
 
 void CButtonVE::OnLButtonUp(UINT, CPoint)

@@ -192,7 +192,11 @@ void CButtonVE_Menu::Press()
     if (std::exchange(m_bSwallowPress, FALSE))
         return;
 
+    // With BS_NOTIFY the parent hears of the focus, and may destroy the button in answer.
+    const HWND self = m_hWnd;
     SetFocus();
+    if (!::IsWindow(self))
+        return;
     SetState(TRUE);
     if (!TrackMenu())
         return;

@@ -131,4 +131,16 @@ TEST_F(Unzipper, TheBridgeSaysWhyItFails)
     EXPECT_TRUE(BridgeOutput(DEPENDENCY_DLLS, 9).ends_with("Error unzipping (error/warning code 9)...\n"));
 }
 
+TEST_F(Unzipper, TheBridgeLoadsNoLibraryFromTheCurrentFolder)
+{
+    // As after a file dialog opened a song in a folder that came with a library of its own.
+    ASSERT_TRUE(::CopyFileA(CString(DEPENDENCY_DLLS) + "\\UNZIP32.DLL", folder / "UNZIP32.DLL", FALSE));
+    char previous[MAX_PATH] = "";
+    ::GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryA(folder.Path()));
+    const qx::ScopeExit back([&] { ::SetCurrentDirectoryA(previous); });
+    EXPECT_TRUE(BridgeOutput(temp.Path(), -1).starts_with("Cannot find UNZIP32.DLL."));
+    EXPECT_TRUE(BridgeOutput(folder.Path(), 9).ends_with("(error/warning code 9)...\n"));
+}
+
 } // namespace

@@ -209,8 +209,8 @@ TEST_F(FilePlayer, TakesCommandsInAnyOrderWhileAnMp3Decodes)
     const qx::ScopedValue restored(CMediaFile::c_bUseZO3Rizura, false);
     decoded.ResizeBuffers(100'000, 20'000);
     Use(decoded, folder / "song.mp3");
-    // Static, so that a repeated run tries other orders.
-    static std::mt19937 random(1);
+    // Static, so that a repeated run tries other orders; --gtest_shuffle with a seed chooses others again.
+    static std::mt19937 random(testing::UnitTest::GetInstance()->random_seed() + 1);
     for (int round = 0; round < 3; ++round)
     {
         CSoundFilePlayer victim;

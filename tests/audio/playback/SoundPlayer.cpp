@@ -260,8 +260,8 @@ TEST_F(GraphPlayer, TakesCommandsInAnyOrder)
                                               [&] { player.Seek(0.3); },
                                               [&] { player.FadeInNoWait(0.2); },
                                               [&] { player.FadeOutNoWait(0.2); }};
-    // Static, so that a repeated run tries other orders.
-    static std::mt19937 random(1);
+    // Static, so that a repeated run tries other orders; --gtest_shuffle with a seed chooses others again.
+    static std::mt19937 random(testing::UnitTest::GetInstance()->random_seed() + 1);
     commands[0]();
     for (int step = 0; step < 60; ++step)
     {
