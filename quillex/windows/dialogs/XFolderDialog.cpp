@@ -37,6 +37,7 @@ enum FileControl
     kPlacesBar
 };
 constexpr int kFileNameEdit = 1152;
+constexpr UINT WM_NAVIGATE = WM_APP + 1;
 
 // Process-wide: only the first folder dialog hides the places bar until its timer, and only the first size of the
 // process starts that timer.
@@ -85,6 +86,7 @@ BEGIN_MESSAGE_MAP(CXFolderDialog, CFileDialog)
     ON_CBN_KILLFOCUS(IDC_FOLDER_HISTORY, &CXFolderDialog::OnCbnKillfocusMruCombo)
     ON_WM_TIMER()
     ON_WM_DESTROY()
+    ON_MESSAGE(WM_NAVIGATE, &CXFolderDialog::OnNavigate)
 END_MESSAGE_MAP()
 
 CXFolderDialog::CXFolderDialog(const char* initialFolder, DWORD flags, CWnd* parent, CString filter)
@@ -344,7 +346,10 @@ void CXFolderDialog::OnOK()
 void CXFolderDialog::NavigateTo(const CString& folder)
 {
     // Going into the folder shown would size the dialog again, and that moves the focus, which comes back here.
-    if (!IsFolder(folder) || SamePath(folder, GetPath(CDM_GETFOLDERPATH)))
+    if (!GetParent()->IsWindowVisible() || !IsFolder(folder))
+        return;
+    const CString shown = GetPath(CDM_GETFOLDERPATH);
+    if (shown.IsEmpty() || SamePath(folder, shown))
         return;
     CWnd* const fileDialog = GetParent();
     const int fileName = m_nIdFileControls[kFileName];
@@ -368,7 +373,15 @@ void CXFolderDialog::OnSelendokMruCombo()
 void CXFolderDialog::OnCbnKillfocusMruCombo()
 {
     m_cmbRecentFolders.GetWindowText(m_strPath);
+    // The combo also loses the focus while the file dialog closes, when asking it anything hangs it: the folder is
+    // gone into once the focus has settled, and not at all when the dialog has gone by then.
+    PostMessage(WM_NAVIGATE);
+}
+
+LRESULT CXFolderDialog::OnNavigate(WPARAM, LPARAM)
+{
     NavigateTo(m_strPath);
+    return 0;
 }
 
 void CXFolderDialog::OnDestroy()

@@ -70,6 +70,7 @@ protected:
     void OnDestroy();
     void OnSelendokMruCombo();
     void OnCbnKillfocusMruCombo();
+    LRESULT OnNavigate(WPARAM w, LPARAM l);
 
     CHistoryCombo m_cmbRecentFolders;
     OPENFILENAMEA m_fo{};
