@@ -46,6 +46,17 @@ TEST(XFolderDialog, TakesATypedFolderOnlyWhenItIsOne)
                                           Snapshot("folder-dialog", CaptureWindow(fileDialog));
                                       }
                                       Type(combo, songs);
+                                      if (run == 1)
+                                      {
+                                          // Leaving the combo goes into the typed folder.
+                                          ::SetFocus(ShellList(fileDialog));
+                                          EXPECT_TRUE(WaitUntil([&] {
+                                              char shown[MAX_PATH] = "";
+                                              ::SendMessageA(fileDialog, CDM_GETFOLDERPATH, sizeof shown,
+                                                             LPARAM(shown));
+                                              return CString(shown) == songs;
+                                          }));
+                                      }
                                       ClickItem(child, IDOK);
                                   }),
                   IDOK);
@@ -123,4 +134,22 @@ TEST(XFolderDialog, KeepsTheViewModeOnlyWhenAskedTo)
         EXPECT_EQ(dialog.GetViewMode(), 28753) << "in the commands of this system's generation";
     }
     EXPECT_EQ(viewMode(), 28753);
+}
+
+TEST(XFolderDialog, RunsWithTheOlderStructureToo)
+{
+    const TempFolder root;
+    for (const auto version : {XFILEDIALOG_OS_VERSION_4, XFILEDIALOG_OS_VERSION_5, XFILEDIALOG_AUTO_DETECT_OS_VERSION})
+    {
+        CXFolderDialog dialog(root.Path());
+        dialog.SetOsVersion(version);
+        EXPECT_EQ(RunFolderDialog(dialog,
+                                  [&](HWND fileDialog, HWND child) {
+                                      EXPECT_TRUE(::GetDlgItem(child, IDC_FOLDER_HISTORY));
+                                      PressButton(fileDialog, IDCANCEL);
+                                  }),
+                  IDCANCEL)
+            << version;
+        EXPECT_EQ(dialog.m_ofn.lStructSize, sizeof(OPENFILENAMEA));
+    }
 }
