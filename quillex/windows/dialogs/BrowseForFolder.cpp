@@ -188,12 +188,12 @@ void CRecurseBFF::OnInitBFFDialog()
 {
     CString caption;
     caption.LoadString(IDS_RECURSIVE);
+    // Measured in the window's plain DC, whose font is wider than the dialog's: the margin leaves room for the box
+    // itself, and the caption is not cut off.
     CSize text;
     {
         CDC* const dc = GetDC();
-        CFont* const old = dc->SelectObject(GetFont());
         ::GetTextExtentPoint32A(*dc, caption, caption.GetLength(), &text);
-        dc->SelectObject(old);
         ReleaseDC(dc);
     }
     m_nCheckWidth = text.cx + text.cy;

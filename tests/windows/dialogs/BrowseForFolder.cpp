@@ -44,6 +44,18 @@ TEST(RecurseBFF, GivesTheChosenFolderAndTheBoxState)
             const HWND box = ::GetDlgItem(window, IDC_RECURSIVE);
             ASSERT_TRUE(box);
             EXPECT_EQ(TextOf(box), "Recursive");
+            {
+                // The caption in the box's own font fits beside the box.
+                const HDC dc = ::GetDC(box);
+                const HGDIOBJ old = ::SelectObject(dc, HGDIOBJ(::SendMessageA(box, WM_GETFONT, 0, 0)));
+                SIZE caption{};
+                ::GetTextExtentPoint32A(dc, "Recursive", 9, &caption);
+                ::SelectObject(dc, old);
+                ::ReleaseDC(box, dc);
+                CRect boxRect;
+                ::GetClientRect(box, &boxRect);
+                EXPECT_GE(boxRect.Width(), caption.cx + ::GetSystemMetrics(SM_CXMENUCHECK) + 4);
+            }
             // Wine's tree now and then ignores a selection by path, so the user picks the folder.
             const HWND tree = ::FindWindowExA(window, nullptr, WC_TREEVIEWA, nullptr);
             const auto root = HTREEITEM(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));

@@ -107,6 +107,25 @@ TEST(XFolderDialog, GivesTheInitialFolderWhenCancelled)
     EXPECT_EQ(CXFolderDialog::BrowseForFolderEx(root.Path(), "Pick", nullptr), root.Path());
 }
 
+// A host that gives its own filter lets files show, and OK takes any existing path.
+TEST(XFolderDialog, WithTheHostsFilterTakesAnExistingFile)
+{
+    const TempFolder root;
+    const CString lyrics = root / "lyrics.txt";
+    WriteBytes(lyrics, "la la");
+    MessageBoxes boxes;
+    CXFolderDialog dialog(root.Path(), 0, nullptr, "Lyrics (*.txt)|*.txt||");
+    EXPECT_EQ(RunFolderDialog(dialog,
+                              [&](HWND, HWND child) {
+                                  Type(::GetDlgItem(child, IDC_FOLDER_HISTORY), lyrics);
+                                  ClickItem(child, IDOK);
+                              }),
+              IDOK);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(dialog.GetPath(), lyrics);
+    EXPECT_EQ(Profile("FolderHistory", "Folder0000"), lyrics);
+}
+
 TEST(XFolderDialog, KeepsTheViewModeOnlyWhenAskedTo)
 {
     const TempFolder root;
