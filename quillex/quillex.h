@@ -63,6 +63,7 @@
 #include <quillex/controls/ProSliderCtrl.h>
 #include <quillex/controls/SplitterControl.h>
 #include <quillex/controls/VisualStylesXP.h>
+#include <quillex/controls/grid/GridListCtrlEx.h>
 #include <quillex/controls/html/PPDrawManager.h>
 #include <quillex/controls/html/PPHtmlDrawer.h>
 #include <quillex/controls/html/PPHtmlStatic.h>

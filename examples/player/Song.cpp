@@ -17,7 +17,7 @@ constexpr int kReadMode = CFile::modeRead | CFile::shareDenyNone;
 struct SongParts
 {
     std::string graphicsPath;
-    std::unique_ptr<CSoundFile> sound;
+    std::string soundPath;
 };
 
 bool Exists(const std::string& path)
@@ -45,10 +45,13 @@ std::string SoundBeside(const std::string& graphicsPath)
     throw std::runtime_error("there is no .mp3 or .wav beside " + graphicsPath);
 }
 
-template <class SoundFile>
 std::unique_ptr<CSoundFile> OpenSound(const std::string& path)
 {
-    auto sound = std::make_unique<SoundFile>();
+    std::unique_ptr<CSoundFile> sound;
+    if (HasExtension(path, ".bin"))
+        sound = std::make_unique<CBinFile>();
+    else
+        sound = std::make_unique<CMediaFile>();
     if (!sound->Open(path.c_str(), kReadMode) || sound->GetLength() <= 0)
         throw std::runtime_error("there is no playable sound in " + path);
     return sound;
@@ -61,7 +64,7 @@ SongParts Unzip(const std::string& path, const TempFolder& scratch)
     if (!CCDGUnzipper().UnzipZIP(path.c_str(), graphics, sound) ||
         !::MoveFileA(graphics, (scratch / "song.cdg").c_str()) || !::MoveFileA(sound, (scratch / "song.mp3").c_str()))
         throw std::runtime_error("cannot unpack a .cdg and an .mp3 from " + path);
-    return {scratch / "song.cdg", OpenSound<CMediaFile>(scratch / "song.mp3")};
+    return {scratch / "song.cdg", scratch / "song.mp3"};
 }
 
 SongParts FindParts(const std::string& path, const TempFolder& scratch)
@@ -71,18 +74,19 @@ SongParts FindParts(const std::string& path, const TempFolder& scratch)
     if (HasExtension(path, ".zip"))
         return Unzip(path, scratch);
     if (HasExtension(path, ".bin"))
-        return {path, OpenSound<CBinFile>(path)};
+        return {path, path};
     if (HasExtension(path, ".cdg"))
-        return {path, OpenSound<CMediaFile>(SoundBeside(path))};
-    return {WithExtension(path, ".cdg"), OpenSound<CMediaFile>(path)};
+        return {path, SoundBeside(path)};
+    return {WithExtension(path, ".cdg"), path};
 }
 
 } // namespace
 
 Song::Song(const std::string& path, const TempFolder& scratch)
 {
-    SongParts parts = FindParts(path, scratch);
-    sound = std::move(parts.sound);
+    const SongParts parts = FindParts(path, scratch);
+    sound = OpenSound(parts.soundPath);
+    waveform = OpenSound(parts.soundPath);
     if (!graphics.Open(parts.graphicsPath.c_str()))
         throw std::runtime_error("cannot open the graphics " + parts.graphicsPath);
     if (graphics.GetDuration() <= 0)

@@ -29,6 +29,8 @@ public:
 
     CCDGRenderer graphics;
     std::unique_ptr<CSoundFile> sound;
+    // The same sound for the waveform, which moves the read position as it draws.
+    std::unique_ptr<CSoundFile> waveform;
 };
 
 // Gives the path to open.

@@ -192,8 +192,9 @@ void CWnd::OnHScroll(UINT, UINT, CScrollBar* bar)
         Default();
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*)
+BOOL CWnd::PreTranslateMessage(MSG* message)
 {
+    FilterToolTipMessage(message);
     return FALSE;
 }
 

@@ -113,3 +113,5 @@ public:
     void Pop() { SendMessage(TTM_POP); }
     void Update() { SendMessage(TTM_UPDATE); }
 };
+
+#include <afxlist_.h>

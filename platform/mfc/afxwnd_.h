@@ -199,6 +199,14 @@ public:
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 
+    // Tooltips. While they are enabled, the thread's one tooltip control shows the tool that OnToolHitTest finds under
+    // the pointer, and asks the tool's window for a callback text with TTN_NEEDTEXT.
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    // The tool's id, or -1 for none. By default a tool is a child control, named by its id.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* tool) const;
+    static void CancelToolTips(BOOL keys = FALSE);
+    void FilterToolTipMessage(MSG* message);
+
     HWND m_hWnd = nullptr;
 
 protected:

@@ -30,6 +30,7 @@ public:
 private:
     void Reset();
     bool ReadResource(LPCSTR path);
+    bool MakeRoomToConvert(size_t size);
 
     qx::UniqueMalloc<BYTE> m_pVersionData;
 };

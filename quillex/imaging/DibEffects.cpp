@@ -84,11 +84,19 @@ void CDib::DrawFrame3D(int left, int top, int right, int bottom, const void* lig
     FillBand(view, right - band, top, right, bottom, dark);
 }
 
+// Unlike DrawFrame3D, the sides lie only between the top and bottom bands, so a frame wider than its rectangle does
+// not spill past the rectangle's ends.
 void CDib::DrawFrame(int left, int top, int right, int bottom, BYTE red, BYTE green, BYTE blue, int width)
 {
     const BYTE pixel[] = {blue, green, red};
-    if (GetBitCount() == 8 || GetBitCount() == 24)
-        DrawFrame3D(left, top, right, bottom, pixel, pixel, width);
+    if (GetBitCount() != 8 && GetBitCount() != 24)
+        return;
+    const PixelView view(this);
+    const int64_t band = width;
+    FillBand(view, left, top, right, top + band, pixel);
+    FillBand(view, left, bottom - band, right, bottom, pixel);
+    FillBand(view, left, top + band, left + band, bottom - band, pixel);
+    FillBand(view, right - band, top + band, right, bottom - band, pixel);
 }
 
 void CDib::CompositeOver(const CDib* srcColour, const CDib* srcAlpha, CDib* dstAlpha)

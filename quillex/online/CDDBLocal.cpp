@@ -74,7 +74,12 @@ std::optional<CString> ReadFromRangeFile(const CString& path, DWORD discId)
     } while (line.GetLength() != separator.GetLength() || line.MakeUpper() != separator);
 
     while (file.ReadString(line) && line.Find(kRecordSeparator) < 0)
+    {
         text += line + "\r\n";
+        // A file that was cut or damaged can run on without the next separator for as long as it is.
+        if (text.GetLength() > kLongestText)
+            return {};
+    }
     return text;
 }
 

@@ -37,6 +37,11 @@ TEST(Frame, HasItsCornersAndIsClipped)
     picture = Uniform(24, 3, 3, 0);
     picture.DrawFrame(-50, -1, 3, 900, 9, 8, 7, 2);
     EXPECT_EQ(LevelsOf(picture, 2), (Levels{9, 9, 9, 0, 9, 9, 0, 9, 9}));
+
+    // A frame wider than its rectangle: the sides fill only the rows between the top and bottom bands.
+    picture = Uniform(8, 4, 5, 0);
+    picture.DrawFrame(1, 0, 2, 5, 0, 0, 9, 2);
+    EXPECT_EQ(LevelsOf(picture), (Levels{0, 9, 0, 0, 0, 9, 0, 0, 9, 9, 9, 0, 0, 9, 0, 0, 0, 9, 0, 0}));
 }
 
 TEST(Masks, AddCompositeBlurAndCrop)

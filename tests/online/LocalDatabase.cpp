@@ -52,6 +52,13 @@ TEST_F(LocalDatabase, FindsADiscInItsRangeFile)
     EXPECT_EQ(category + found.m_strArtist + found.m_strTitle, "rockRightRight");
     EXPECT_FALSE(client.Read(folder / "db", 0x52034B04, FALSE, found, category));
     EXPECT_FALSE(client.Read(folder / "db", 0x52034B03, TRUE, found, category));
+
+    // No record comes near this length; a record that runs on so far is the rest of a damaged file.
+    std::string endless = record("52034b03", "Endless");
+    while (endless.size() <= 4 * 1024 * 1024)
+        endless += "EXTD=" + std::string(1000, 'x') + "\n";
+    WriteBytes(folder / "db\\rock\\40to7f", endless);
+    EXPECT_FALSE(client.Read(folder / "db", 0x52034B03, FALSE, found, category));
 }
 
 TEST_F(LocalDatabase, ACategoryCannotLeadElsewhere)

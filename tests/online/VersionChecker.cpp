@@ -1,3 +1,5 @@
+#include "Damage.h"
+
 #include <support/Browser.h>
 #include <support/Support.h>
 
@@ -24,6 +26,39 @@ TEST(FileVersionInfo, NeedsTheFixedBlockAndTheTranslations)
     WriteBytes(folder / "untranslated.dll", library);
     EXPECT_FALSE(info.Create(folder / "untranslated.dll"));
     EXPECT_EQ(info.m_FileInfo.dwFileVersionMS, 0u);
+}
+
+TEST(FileVersionInfo, RefusesAResourceWhoseLengthsLie)
+{
+    const TempFolder folder;
+    const CString copy = folder / "module.dll";
+    // A small module that ships with the library, copied so that it is not the one that is loaded.
+    const std::string module = ReadBytes(BesideProgram("libwinpthread-1.dll"));
+    WriteBytes(copy, module);
+    const VersionPlace place = FindVersion(copy);
+    ASSERT_GT(place.length, 0u);
+    const auto word = [](WORD value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); };
+    const size_t translation = module.find(std::string("T\0r\0a\0n\0s\0l\0a\0t\0i\0o\0n", 21), place.block);
+    const struct
+    {
+        const char* fault;
+        size_t at;
+        std::string bytes;
+    } cases[] = {{"a directory that gives no length", place.sizeField, std::string(4, '\0')},
+                 {"a directory that cuts the tree", place.sizeField, word(100) + word(0)},
+                 {"a tree longer than the resource", place.block, word(0xFFFF)},
+                 {"a value longer than its node", translation - 4, word(0xFFF0)}};
+    CFileVersionInfo info;
+    for (const auto& [fault, at, bytes] : cases)
+    {
+        std::string damaged = module;
+        damaged.replace(at, bytes.size(), bytes);
+        WriteBytes(copy, damaged);
+        EXPECT_FALSE(info.Create(copy)) << fault;
+        EXPECT_EQ(info.m_nTranslations, 0u) << fault;
+    }
+    WriteBytes(copy, module);
+    EXPECT_TRUE(info.Create(copy));
 }
 
 TEST(VersionChecker, SpellsTheVersion)

@@ -37,6 +37,13 @@ struct LinkText
     bool hasNote;
 };
 
+bool IsLinkControl(HWND window)
+{
+    char name[16] = "";
+    ::GetClassNameA(window, name, sizeof name);
+    return ::lstrcmpiA(name, "SysLink") == 0;
+}
+
 int TextHeight(HDC dc, HFONT font, const CString& text, int width, UINT flags)
 {
     const qx::ScopedSelect select(dc, font);
@@ -59,6 +66,13 @@ LRESULT CXTaskDialogStatic::OnCtlColorStatic(UINT, WPARAM w, LPARAM, BOOL&)
     const HDC dc = reinterpret_cast<HDC>(w);
     ::SetBkColor(dc, m_backgroundColour);
     ::SetTextColor(dc, m_textColour);
+    // Some link controls delete the brush that they are given, which would take the dialog's own from every other
+    // control of that colour. The DC's brush cannot be deleted.
+    if (IsLinkControl(m_hWnd))
+    {
+        ::SetDCBrushColor(dc, m_backgroundColour);
+        return reinterpret_cast<LRESULT>(::GetStockObject(DC_BRUSH));
+    }
     return reinterpret_cast<LRESULT>(m_pBrush ? *m_pBrush : nullptr);
 }
 

@@ -10,6 +10,32 @@ namespace
 {
 
 constexpr COLORREF kGreen = RGB(0, 255, 0);
+// Where the player's skin puts its parts.
+const CPoint kPlayButton(36, 504), kStopButton(84, 504);
+constexpr int kTrackLeft = 129, kTrackRight = 654, kTrackMiddle = 503;
+const CRect kWaveform(660, 45, 780, 465);
+
+CDib Face(const char* name)
+{
+    CDib face;
+    EXPECT_TRUE(LoadDibFromFile(&face, nullptr, BesideProgram("player-skin\\") + name));
+    return face;
+}
+
+bool SamePixel(const CDib& one, const CDib& other, CPoint point)
+{
+    return one.GetPixel(point.x, point.y) == other.GetPixel(point.x, point.y);
+}
+
+// Of the track: where the slider shows the selected face, up to the thumb.
+double FilledPart(const CDib& shot)
+{
+    const CDib selected = Face("selected.png"), normal = Face("normal.png");
+    int filled = 0;
+    for (int x = kTrackLeft; x <= kTrackRight; ++x)
+        filled += SamePixel(shot, selected, {x, kTrackMiddle}) && !SamePixel(shot, normal, {x, kTrackMiddle});
+    return double(filled) / (kTrackRight - kTrackLeft + 1);
+}
 
 class ExamplePlayer : public testing::Test
 {
@@ -64,6 +90,12 @@ protected:
         return song.IdleUntil(30 * CDG::kPacksPerSecond).Bytes();
     }
 
+    void Click(HWND window, CPoint point)
+    {
+        for (const UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+            ::PostMessageA(window, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(point.x, point.y));
+    }
+
     bool ShowedGreen()
     {
         const COLORREF pixel = Screenshot().GetPixel(200, 200);
@@ -81,7 +113,20 @@ TEST_F(ExamplePlayer, PlaysItsDemo)
     Start("");
     ASSERT_EQ(Finish(), 0u) << ReadBytes(folder / "errors");
     EXPECT_GT(MeasureLevel(recorder.Sound()), 0.2);
-    Snapshot("example_player", Screenshot());
+
+    // The skin's buttons, the song's picture, its waveform, and a slider at the position.
+    const CDib shot = Screenshot(), normal = Face("normal.png");
+    for (const CPoint button : {kPlayButton, kStopButton, kPlayButton + CSize(-12, 0), kStopButton + CSize(-8, -8)})
+        EXPECT_TRUE(SamePixel(shot, normal, button)) << button.x << "," << button.y;
+    EXPECT_NE(shot.GetPixel(300, 250), normal.GetPixel(300, 250));
+    int drawn = 0;
+    for (int y = kWaveform.top; y < kWaveform.bottom; ++y)
+        for (int x = kWaveform.left; x < kWaveform.right; ++x)
+            drawn += shot.GetPixel(x, y) != RGB(0, 0, 0);
+    EXPECT_GT(drawn, kWaveform.Width() * kWaveform.Height() / 20);
+    const double played = 4.0 / (2 * demo::kSecondsPerPage);
+    EXPECT_NEAR(FilledPart(shot), played, 0.05);
+    Snapshot("example_player", shot);
 }
 
 TEST_F(ExamplePlayer, ThePictureFollowsAnMp3ThroughPauseAndSeek)
@@ -96,6 +141,35 @@ TEST_F(ExamplePlayer, ThePictureFollowsAnMp3ThroughPauseAndSeek)
     ::PostMessageA(window, WM_KEYDOWN, VK_RIGHT, 0);
     ASSERT_EQ(Finish(), 0u) << ReadBytes(folder / "errors");
     EXPECT_TRUE(ShowedGreen());
+    EXPECT_NEAR(MeasureFrequency(recorder.Sound()), 440, 20);
+}
+
+TEST_F(ExamplePlayer, StopsAndSeeksThroughItsButtonWaveformAndSlider)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=30 -ac 2 song.mp3");
+    WriteBytes(folder / "song.cdg", Graphics(5.0));
+    Recorder recorder;
+    Start("song.mp3");
+    const HWND window = AwaitTitle("0:01");
+    Click(window, kStopButton);
+    AwaitTitle("0:00 (paused)");
+    // The waveform's chart is a window of its own. This is some two seconds in, before the player's screenshot.
+    CPoint onChart(720, 140);
+    ::ClientToScreen(window, &onChart);
+    const HWND chart = ::WindowFromPoint(onChart);
+    ::ScreenToClient(chart, &onChart);
+    Click(chart, onChart);
+    EXPECT_TRUE(WaitUntil([&] {
+        const CString title = TextOf(window);
+        return title.Find("(paused)") >= 0 && title.Find("0:00") < 0;
+    })) << TextOf(window);
+    // The middle of the track, which is shorter than the slider by the thumb.
+    Click(window, {(kTrackLeft + kTrackRight) / 2 + 1, kTrackMiddle});
+    AwaitTitle("0:15 (paused)");
+    Click(window, kPlayButton);
+    ASSERT_EQ(Finish(), 0u) << ReadBytes(folder / "errors");
+    EXPECT_TRUE(ShowedGreen());
+    EXPECT_NEAR(FilledPart(Screenshot()), 0.5, 0.05);
     EXPECT_NEAR(MeasureFrequency(recorder.Sound()), 440, 20);
 }
 

@@ -55,7 +55,54 @@ struct AnimationSetting
     BOOL previous = TRUE;
 };
 
+// A top-level window that notes the help requests it is sent.
+struct HelpOwner
+{
+    HelpOwner()
+    {
+        received = {};
+        original = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HelpOwner::Procedure)));
+    }
+    ~HelpOwner() { ::DestroyWindow(window); }
+
+    static LRESULT CALLBACK Procedure(HWND handle, UINT message, WPARAM w, LPARAM l)
+    {
+        if (message == WM_HELP)
+        {
+            received = *reinterpret_cast<const HELPINFO*>(l);
+            return TRUE;
+        }
+        return ::CallWindowProcA(original, handle, message, w, l);
+    }
+
+    HWND window =
+        ::CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+    static inline HELPINFO received{};
+    static inline WNDPROC original = nullptr;
+};
+
 } // namespace
+
+TEST(TaskDialogEmulation, PassesHelpRequestsOnToItsOwner)
+{
+    const HelpOwner owner;
+    CXTaskDialogMFCClient dialog;
+    dialog.SetParent(CWnd::FromHandle(owner.window));
+    HWND shown = nullptr;
+    const test::ModalDriver driver([&](HWND handle) {
+        shown = handle;
+        HELPINFO request{sizeof request};
+        ::SendMessageA(handle, WM_HELP, 0, reinterpret_cast<LPARAM>(&request));
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+    EXPECT_EQ(HelpOwner::received.cbSize, 28u);
+    EXPECT_EQ(HelpOwner::received.iContextType, HELPINFO_WINDOW);
+    EXPECT_EQ(HelpOwner::received.iCtrlId, 0);
+    EXPECT_EQ(HelpOwner::received.hItemHandle, shown);
+    EXPECT_EQ(HelpOwner::received.dwContextId, 0u);
+}
 
 TEST(TaskDialogEmulation, ReportsRealClicksOnRadiosTheBoxAndLinks)
 {
@@ -79,6 +126,32 @@ TEST(TaskDialogEmulation, ReportsRealClicksOnRadiosTheBoxAndLinks)
     EXPECT_EQ(dialog.GetRadioButtonChecked(), 201);
     EXPECT_TRUE(dialog.GetVerificationFlagChecked());
     EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST(TaskDialogEmulation, TakesClicksSentAsMessagesWithoutNotifying)
+{
+    RecordingDialog dialog;
+    Configure(dialog);
+    const test::ModalDriver driver([&](HWND handle) {
+        dialog.ClickRadioButton(201);
+        EXPECT_EQ(::IsDlgButtonChecked(handle, 201), BST_CHECKED);
+        EXPECT_EQ(::IsDlgButtonChecked(handle, 200), BST_UNCHECKED);
+        EXPECT_EQ(::GetFocus(), ::GetDlgItem(handle, 201));
+        const HWND box = CheckBoxOf(handle);
+        dialog.ClickVerification(TRUE, TRUE);
+        EXPECT_EQ(::SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(::GetFocus(), box);
+        dialog.EnableButton(100, FALSE);
+        dialog.EnableRadioButton(200, FALSE);
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(handle, 100)));
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(handle, 200)));
+        dialog.ClickButton(101);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+    EXPECT_EQ(dialog.codes, (std::vector<int>{TDN_DIALOG_CONSTRUCTED, TDN_CREATED, TDN_BUTTON_CLICKED, TDN_DESTROYED}));
+    EXPECT_EQ(dialog.GetButtonClicked(), 101);
+    EXPECT_EQ(dialog.GetRadioButtonChecked(), 201);
+    EXPECT_TRUE(dialog.GetVerificationFlagChecked());
 }
 
 TEST(TaskDialogEmulation, LooksLikeTheSystemsDialog)
@@ -385,6 +458,13 @@ TEST(TaskDialogEmulation, GivesCommandLinksTheirArrowBackAndCopiesMakeTheirOwnPe
         EXPECT_NE(::SendDlgItemMessageA(handle, 101, BM_GETIMAGE, IMAGE_ICON, 0), arrow);
         dialog.SetButtonElevationRequiredState(101, FALSE);
         EXPECT_EQ(::SendDlgItemMessageA(handle, 101, BM_GETIMAGE, IMAGE_ICON, 0), arrow);
+
+        // The arrow turns hot under the mouse, and back when it leaves.
+        const auto image = [&] { return ::SendDlgItemMessageA(handle, 101, BM_GETIMAGE, IMAGE_ICON, 0); };
+        test::MoveMouse(::GetDlgItem(handle, 101), CPoint(30, 10));
+        EXPECT_TRUE(WaitInDialog([&] { return image() != arrow && image() != 0; }));
+        test::MoveMouse(::GetDlgItem(handle, 100), CPoint(30, 10));
+        EXPECT_TRUE(WaitInDialog([&] { return image() == arrow; }));
         test::PressButton(handle, 100);
     });
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
@@ -482,6 +562,12 @@ TEST(TaskDialogEmulation, ShowsFooterInformationBelowTheFooter)
         // A line and a white row start the details' band.
         EXPECT_EQ(ColourRuns(picture, 2),
                   (std::vector<COLORREF>{kWhite, kLine, kFooter, kLine, kWhite, kFooter, kLine, kWhite, kFooter}));
+        // The links keep the band's colour behind their texts through later paints too.
+        for (int paint = 0; paint < 2; ++paint)
+            ::RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const CDib repainted = test::CaptureClient(handle);
+        for (const char* text : {"The footer", "Details below the footer"})
+            EXPECT_EQ(test::CountPixels(repainted, kWhite, RectIn(handle, ChildWithText(handle, text))), 0) << text;
         test::PressButton(handle, IDOK);
     });
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
