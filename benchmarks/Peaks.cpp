@@ -1,4 +1,5 @@
 #include "Benchmark.h"
+#include "NoiseSong.h"
 
 #include <quillex/audio/WaveFile.h>
 #include <support/Sound.h>
@@ -9,16 +10,6 @@ namespace
 constexpr int kSeconds = 5 * 60;
 constexpr int kColumns = 1000;
 constexpr int kRuns = 7;
-
-void WriteSong(const char* path)
-{
-    test::Samples second = test::Noise(test::kCdRate);
-    CWaveFile wave;
-    wave.Open(path, CFile::modeCreate | CFile::modeWrite);
-    for (int written = 0; written < kSeconds; ++written)
-        wave.Write(second.data(), test::kCdRate);
-    wave.Close();
-}
 
 double SecondsToRead(const char* path)
 {
@@ -43,7 +34,7 @@ int main()
 {
     const test::TempFolder folder;
     const CString path = folder / "song.wav";
-    WriteSong(path);
+    bench::WriteNoiseSong(path, kSeconds);
     const double read = SecondsToRead(path);
 
     CWaveFile wave;

@@ -1,4 +1,5 @@
 #include "Benchmark.h"
+#include "NoiseSong.h"
 
 #include <quillex/audio/WaveFile.h>
 #include <quillex/windows/waveform/WaveFileChartWnd.h>
@@ -10,16 +11,6 @@ namespace
 constexpr int kMinutes = 60;
 constexpr int kRuns = 3;
 constexpr int kChartWidth = 300, kChartHeight = 220;
-
-void WriteSong(const char* path)
-{
-    test::Samples second = test::Noise(test::kCdRate);
-    CWaveFile wave;
-    wave.Open(path, CFile::modeCreate | CFile::modeWrite);
-    for (int written = 0; written < kMinutes * 60; ++written)
-        wave.Write(second.data(), test::kCdRate);
-    wave.Close();
-}
 
 // Paints the chart anew for a view of the whole file, reading its envelope again.
 double SecondsToRepaint(CWaveFileChartWnd& chart, int runs)
@@ -36,7 +27,7 @@ int main()
 {
     const test::TempFolder folder;
     const CString path = folder / "hour.wav";
-    WriteSong(path);
+    bench::WriteNoiseSong(path, kMinutes * 60);
     CWaveFile wave;
     if (!wave.Open(path, CFile::modeRead))
         return 1;

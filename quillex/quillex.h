@@ -33,6 +33,7 @@
 #include <quillex/foundation/BitmapProgressCtrl.h>
 #include <quillex/foundation/Blowfish.h>
 #include <quillex/foundation/Buffer.h>
+#include <quillex/foundation/CDGFormat.h>
 #include <quillex/foundation/ConsoleOutputReader.h>
 #include <quillex/foundation/FileSearch.h>
 #include <quillex/foundation/FileVersionInfo.h>

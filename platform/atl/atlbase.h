@@ -10,16 +10,7 @@ class CAtlBaseModule
 {
 public:
     HINSTANCE GetModuleInstance() const { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
-    HINSTANCE GetResourceInstance() const { return m_resource ? m_resource : GetModuleInstance(); }
-    HINSTANCE SetResourceInstance(HINSTANCE module)
-    {
-        const HINSTANCE previous = GetResourceInstance();
-        m_resource = module;
-        return previous;
-    }
-
-private:
-    HINSTANCE m_resource = nullptr;
+    HINSTANCE GetResourceInstance() const { return GetModuleInstance(); }
 };
 
 inline CAtlBaseModule _AtlBaseModule;

@@ -124,6 +124,16 @@ protected:
         }
     }
 
+    // With the message as the current one while its handler runs.
+    BOOL DispatchAsCurrent(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT& result)
+    {
+        MSG current{window, message, w, l, 0, {}};
+        const MSG* const outer = std::exchange(m_pCurrentMsg, &current);
+        const BOOL handled = Dispatch(*this, window, message, w, l, result);
+        m_pCurrentMsg = outer;
+        return handled;
+    }
+
     const MSG* m_pCurrentMsg = nullptr;
 
     static constexpr char kObjectProperty[] = "QuillexAtlObject";
@@ -243,11 +253,8 @@ public:
         auto* const self = static_cast<CWindowImplBaseT*>(::GetPropA(window, kObjectProperty));
         if (!self)
             return ::DefWindowProcA(window, message, w, l);
-        MSG current{window, message, w, l, 0, {}};
-        const MSG* const outer = std::exchange(self->m_pCurrentMsg, &current);
         LRESULT result = 0;
-        const BOOL handled = self->Dispatch(*self, window, message, w, l, result);
-        self->m_pCurrentMsg = outer;
+        const BOOL handled = self->DispatchAsCurrent(window, message, w, l, result);
         if (!handled)
             result = self->DefWindowProc(message, w, l);
         if (message == WM_NCDESTROY)
@@ -310,11 +317,8 @@ public:
         auto* const self = static_cast<CDialogImplBaseT*>(::GetPropA(window, kObjectProperty));
         if (!self)
             return FALSE;
-        MSG current{window, message, w, l, 0, {}};
-        const MSG* const outer = std::exchange(self->m_pCurrentMsg, &current);
         LRESULT result = 0;
-        const BOOL handled = self->Dispatch(*self, window, message, w, l, result);
-        self->m_pCurrentMsg = outer;
+        const BOOL handled = self->DispatchAsCurrent(window, message, w, l, result);
         if (message == WM_NCDESTROY)
         {
             ::RemovePropA(window, kObjectProperty);

@@ -37,19 +37,6 @@ BOOL CCriticalSection::Unlock()
     return TRUE;
 }
 
-IMPLEMENT_DYNAMIC(CMutex, CSyncObject)
-
-CMutex::CMutex(BOOL initiallyOwn, const char* name, SECURITY_ATTRIBUTES* security)
-{
-    if (!(m_hObject = ::CreateMutexA(security, initiallyOwn, name)))
-        AfxThrowResourceException();
-}
-
-BOOL CMutex::Unlock()
-{
-    return ::ReleaseMutex(m_hObject);
-}
-
 IMPLEMENT_DYNAMIC(CEvent, CSyncObject)
 
 CEvent::CEvent(BOOL initiallySet, BOOL manualReset, const char* name, SECURITY_ATTRIBUTES* security)

@@ -69,10 +69,8 @@ public:
 
     HCURSOR LoadCursor(const char* name) const;
     HCURSOR LoadCursor(UINT id) const { return LoadCursor(MAKEINTRESOURCEA(id)); }
-    HCURSOR LoadStandardCursor(const char* name) const { return ::LoadCursorA(nullptr, name); }
     HICON LoadIcon(const char* name) const;
     HICON LoadIcon(UINT id) const { return LoadIcon(MAKEINTRESOURCEA(id)); }
-    HICON LoadStandardIcon(const char* name) const { return ::LoadIconA(nullptr, name); }
 
     void SetRegistryKey(const char* key);
     // These create the key; the caller closes it.

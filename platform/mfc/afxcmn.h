@@ -71,7 +71,6 @@ public:
     void SetRange(int lowest, int highest, BOOL redraw = FALSE);
     int GetPos() const { return SendMessage(TBM_GETPOS); }
     void SetPos(int position) { SendMessage(TBM_SETPOS, TRUE, position); }
-    void GetChannelRect(RECT* rect) const { SendMessage(TBM_GETCHANNELRECT, 0, LPARAM(rect)); }
     void GetThumbRect(RECT* rect) const { SendMessage(TBM_GETTHUMBRECT, 0, LPARAM(rect)); }
 };
 

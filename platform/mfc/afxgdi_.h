@@ -25,7 +25,6 @@ public:
     BOOL Attach(HGDIOBJ object);
     HGDIOBJ Detach();
     BOOL DeleteObject();
-    BOOL CreateStockObject(int index) { return Attach(::GetStockObject(index)); }
     int GetObject(int size, void* description) const { return ::GetObjectA(m_hObject, size, description); }
 
     HGDIOBJ m_hObject = nullptr;
@@ -63,7 +62,6 @@ public:
     }
     int GetBitmap(BITMAP* description) const { return GetObject(sizeof *description, description); }
     DWORD GetBitmapBits(DWORD count, void* bits) const { return ::GetBitmapBits(*this, count, bits); }
-    DWORD SetBitmapBits(DWORD count, const void* bits) { return ::SetBitmapBits(*this, count, bits); }
 };
 
 class AFX_API CBrush : public CGdiObject
@@ -73,9 +71,7 @@ public:
     explicit CBrush(COLORREF colour) { CreateSolidBrush(colour); }
 
     BOOL CreateSolidBrush(COLORREF colour) { return Attach(::CreateSolidBrush(colour)); }
-    BOOL CreateHatchBrush(int hatch, COLORREF colour) { return Attach(::CreateHatchBrush(hatch, colour)); }
     BOOL CreatePatternBrush(CBitmap* pattern) { return Attach(::CreatePatternBrush(*pattern)); }
-    BOOL CreateSysColorBrush(int index) { return Attach(::GetSysColorBrush(index)); }
 };
 
 class AFX_API CFont : public CGdiObject
@@ -103,10 +99,6 @@ public:
     AFX_DECLARE_GDI_OBJECT(CPalette, HPALETTE);
 
     BOOL CreatePalette(const LOGPALETTE* palette) { return Attach(::CreatePalette(palette)); }
-    UINT GetPaletteEntries(UINT first, UINT count, PALETTEENTRY* entries) const
-    {
-        return ::GetPaletteEntries(*this, first, count, entries);
-    }
 };
 
 class AFX_API CRgn : public CGdiObject
@@ -115,10 +107,6 @@ public:
     AFX_DECLARE_GDI_OBJECT(CRgn, HRGN);
 
     BOOL CreateRectRgn(int l, int t, int r, int b) { return Attach(::CreateRectRgn(l, t, r, b)); }
-    BOOL CreateRectRgnIndirect(const RECT* rect) { return Attach(::CreateRectRgnIndirect(rect)); }
-    int CombineRgn(const CRgn* a, const CRgn* b, int mode) { return ::CombineRgn(*this, *a, b ? *b : HRGN{}, mode); }
-    int OffsetRgn(int x, int y) { return ::OffsetRgn(*this, x, y); }
-    int GetRgnBox(RECT* rect) const { return ::GetRgnBox(*this, rect); }
     BOOL PtInRegion(POINT point) const { return ::PtInRegion(*this, point.x, point.y); }
 };
 
@@ -167,7 +155,6 @@ public:
             ::SelectPalette(m_hDC, static_cast<HPALETTE>(palette->GetSafeHandle()), background));
     }
     UINT RealizePalette() { return ::RealizePalette(m_hDC); }
-    CFont* GetCurrentFont() const { return CFont::FromHandle(static_cast<HFONT>(::GetCurrentObject(m_hDC, OBJ_FONT))); }
 
     COLORREF GetBkColor() const { return ::GetBkColor(m_hDC); }
     COLORREF SetBkColor(COLORREF colour) { return ::SetBkColor(m_hDC, colour); }
@@ -180,7 +167,6 @@ public:
     int SetROP2(int mode) { return ::SetROP2(m_hDC, mode); }
     int SetStretchBltMode(int mode) { return ::SetStretchBltMode(m_hDC, mode); }
     UINT SetTextAlign(UINT flags) { return ::SetTextAlign(m_hDC, flags); }
-    CPoint SetViewportOrg(int x, int y) { return Moved(::SetViewportOrgEx, x, y); }
     CPoint SetWindowOrg(int x, int y) { return Moved(::SetWindowOrgEx, x, y); }
     CPoint SetBrushOrg(int x, int y) { return Moved(::SetBrushOrgEx, x, y); }
 
@@ -194,10 +180,8 @@ public:
     BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
     BOOL LineTo(POINT point) { return LineTo(point.x, point.y); }
     BOOL Polyline(const POINT* points, int count) { return ::Polyline(m_hDC, points, count); }
-    BOOL Polygon(const POINT* points, int count) { return ::Polygon(m_hDC, points, count); }
     BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(m_hDC, l, t, r, b); }
     BOOL Rectangle(const RECT* r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
-    BOOL Ellipse(const RECT* r) { return ::Ellipse(m_hDC, r->left, r->top, r->right, r->bottom); }
     BOOL RoundRect(const RECT* r, POINT corner)
     {
         return ::RoundRect(m_hDC, r->left, r->top, r->right, r->bottom, corner.x, corner.y);

@@ -31,15 +31,6 @@ public:
     CRITICAL_SECTION m_sect;
 };
 
-class AFX_API CMutex : public CSyncObject
-{
-    DECLARE_DYNAMIC(CMutex)
-public:
-    CMutex(BOOL initiallyOwn = FALSE, const char* name = nullptr, SECURITY_ATTRIBUTES* security = nullptr);
-
-    BOOL Unlock() override;
-};
-
 class AFX_API CEvent : public CSyncObject
 {
     DECLARE_DYNAMIC(CEvent)
@@ -48,7 +39,6 @@ public:
            SECURITY_ATTRIBUTES* security = nullptr);
 
     BOOL SetEvent() { return ::SetEvent(m_hObject); }
-    BOOL ResetEvent() { return ::ResetEvent(m_hObject); }
     BOOL Unlock() override;
 };
 

@@ -104,12 +104,10 @@ public:
     }
     static const CWnd wndTop, wndBottom, wndTopMost, wndNoTopMost;
     void CenterWindow(CWnd* over = nullptr);
-    void BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
     BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
     int SetWindowRgn(HRGN region, BOOL redraw) { return ::SetWindowRgn(m_hWnd, region, redraw); }
     int GetWindowRgn(HRGN region) const { return ::GetWindowRgn(m_hWnd, region); }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
-    BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
     void ClientToScreen(POINT* point) const { ::ClientToScreen(m_hWnd, point); }
     void ClientToScreen(RECT* rect) const { ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(rect), 2); }
     void ScreenToClient(POINT* point) const { ::ScreenToClient(m_hWnd, point); }
@@ -170,7 +168,6 @@ public:
     CWnd* GetOwner() const { return m_hWndOwner ? FromHandle(m_hWndOwner) : GetParent(); }
     void SetOwner(CWnd* owner) { m_hWndOwner = owner->GetSafeHwnd(); }
     CWnd* GetWindow(UINT relation) const { return FromHandle(::GetWindow(m_hWnd, relation)); }
-    CWnd* GetTopLevelParent() const { return FromHandle(::GetAncestor(m_hWnd, GA_ROOTOWNER)); }
     BOOL IsChild(const CWnd* window) const { return ::IsChild(m_hWnd, window->GetSafeHwnd()); }
     static CWnd* GetDesktopWindow() { return FromHandle(::GetDesktopWindow()); }
     static CWnd* WindowFromPoint(POINT point) { return FromHandle(::WindowFromPoint(point)); }

@@ -32,7 +32,6 @@ public:
     // From the two signed halves of a message parameter.
     explicit CPoint(LPARAM packed) : POINT{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))} {}
 
-    void SetPoint(int atX, int atY) { *this = {atX, atY}; }
     void Offset(int dx, int dy) { *this = {x + dx, y + dy}; }
     void Offset(POINT by) { Offset(by.x, by.y); }
     void Offset(SIZE by) { Offset(by.cx, by.cy); }
@@ -72,14 +71,11 @@ public:
     CPoint CenterPoint() const { return {(left + right) / 2, (top + bottom) / 2}; }
 
     BOOL IsRectEmpty() const { return right <= left || bottom <= top; }
-    BOOL IsRectNull() const { return *this == CRect(); }
     BOOL PtInRect(POINT point) const { return ::PtInRect(this, point); }
-    BOOL EqualRect(const RECT* other) const { return *this == CRect(other); }
 
     void SetRect(int l, int t, int r, int b) { *this = {l, t, r, b}; }
     void SetRect(POINT topLeft, POINT bottomRight) { *this = {topLeft, bottomRight}; }
     void SetRectEmpty() { *this = CRect(); }
-    void CopyRect(const RECT* other) { *this = *other; }
 
     void InflateRect(int l, int t, int r, int b) { SetRect(left - l, top - t, right + r, bottom + b); }
     void InflateRect(int x, int y) { InflateRect(x, y, x, y); }
@@ -93,7 +89,6 @@ public:
     void OffsetRect(POINT by) { OffsetRect(by.x, by.y); }
     void OffsetRect(SIZE by) { OffsetRect(by.cx, by.cy); }
     void MoveToX(int x) { OffsetRect(x - left, 0); }
-    void MoveToY(int y) { OffsetRect(0, y - top); }
     void MoveToXY(int x, int y) { OffsetRect(x - left, y - top); }
     void MoveToXY(POINT point) { MoveToXY(point.x, point.y); }
 
@@ -107,7 +102,6 @@ public:
 
     BOOL IntersectRect(const RECT* a, const RECT* b) { return ::IntersectRect(this, a, b); }
     BOOL UnionRect(const RECT* a, const RECT* b) { return ::UnionRect(this, a, b); }
-    BOOL SubtractRect(const RECT* a, const RECT* b) { return ::SubtractRect(this, a, b); }
 
     friend bool operator==(const CRect& a, const CRect& b)
     {

@@ -1,48 +1,9 @@
 #pragma once
 
 #include <quillex/Export.h>
+#include <quillex/foundation/CDGFormat.h>
 
 #include <afx.h>
-
-// The CD+G format.
-namespace CDG
-{
-
-constexpr int kPackBytes = 24;
-constexpr int kPacksPerSecond = 300;
-constexpr int kPacksPerSector = 4;
-constexpr int kSubcodeBytesPerSector = kPacksPerSector * kPackBytes;
-// In a disc image the sector's audio comes first.
-constexpr int kAudioBytesPerSector = 2352;
-constexpr int kImageBytesPerSector = kAudioBytesPerSector + kSubcodeBytesPerSector;
-
-constexpr int kScreenWidth = 300;
-constexpr int kScreenHeight = 216;
-constexpr int kTileWidth = 6;
-constexpr int kTileHeight = 12;
-// The visible window leaves a border of one tile.
-constexpr int kWindowWidth = kScreenWidth - 2 * kTileWidth;
-constexpr int kWindowHeight = kScreenHeight - 2 * kTileHeight;
-constexpr int kColours = 16;
-
-constexpr BYTE kSymbolMask = 0x3F;
-constexpr BYTE kGraphicsCommand = 9;
-
-enum Instruction : BYTE
-{
-    kIdle = 0,
-    kMemoryPreset = 1,
-    kBorderPreset = 2,
-    kTileBlock = 6,
-    kScrollPreset = 20,
-    kScrollCopy = 24,
-    kDefineTransparency = 28,
-    kLoadLowColours = 30,
-    kLoadHighColours = 31,
-    kTileBlockXor = 38
-};
-
-} // namespace CDG
 
 // One pack of 24 six-bit symbols. The parity symbols are carried along and never checked.
 class QUILLEX_API CCDGEmulatorPack

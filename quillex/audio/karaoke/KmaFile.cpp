@@ -1,6 +1,6 @@
 #include "KmaFile.h"
 
-#include <quillex/cdg/Pack.h>
+#include <quillex/foundation/CDGFormat.h>
 #include <quillex/foundation/Paths.h>
 
 #include <algorithm>

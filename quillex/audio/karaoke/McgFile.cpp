@@ -1,6 +1,6 @@
 #include "McgFile.h"
 
-#include <quillex/cdg/Pack.h>
+#include <quillex/foundation/CDGFormat.h>
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,7 @@
 #include "XTaskDialogControls.h"
 
+#include "Fill.h"
+
 #include <string>
 
 namespace
@@ -15,16 +17,7 @@ void FillClient(HWND window, HDC dc, COLORREF colour)
 {
     RECT client;
     ::GetClientRect(window, &client);
-    const COLORREF previous = ::SetBkColor(dc, colour);
-    ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &client, nullptr, 0, nullptr);
-    ::SetBkColor(dc, previous);
-}
-
-void FillRect(HDC dc, const RECT& rect, COLORREF colour)
-{
-    const COLORREF previous = ::SetBkColor(dc, colour);
-    ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
-    ::SetBkColor(dc, previous);
+    qx::FillSolid(dc, client, colour);
 }
 
 // A link's text is a title, and after the first line break a note.
@@ -237,13 +230,13 @@ LRESULT CXTaskDialogCommandLink::OnDrawItem(UINT, WPARAM, LPARAM l, BOOL&)
     const RECT r = item.rcItem;
     const int savedState = ::SaveDC(dc);
 
-    FillRect(dc, r, kNormalColour);
+    qx::FillSolid(dc, r, kNormalColour);
     const bool focused = item.itemState & ODS_FOCUS, pressed = item.itemState & ODS_SELECTED;
     ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
     ::SelectObject(dc, m_bHot ? m_hotPen.Get() : focused ? m_focusPen.Get() : m_normalPen.Get());
     ::RoundRect(dc, r.left, r.top, r.right, r.bottom, kCornerSize, kCornerSize);
     if (pressed)
-        FillRect(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kPressedColour);
+        qx::FillSolid(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kPressedColour);
 
     const LRESULT uiState = SendMessage(WM_QUERYUISTATE);
     if (focused && !(uiState & UISF_HIDEFOCUS))

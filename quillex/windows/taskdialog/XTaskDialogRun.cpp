@@ -2,6 +2,8 @@
 // messages of the published interface.
 #include "XTaskDialog.h"
 
+#include "Fill.h"
+
 #include <algorithm>
 #include <span>
 
@@ -52,10 +54,7 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
 {
     if (bottom <= top)
         return;
-    const RECT rect{left, top, right, bottom};
-    const COLORREF previous = ::SetBkColor(dc, colour);
-    ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
-    ::SetBkColor(dc, previous);
+    qx::FillSolid(dc, {left, top, right, bottom}, colour);
 }
 
 } // namespace

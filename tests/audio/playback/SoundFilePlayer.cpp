@@ -123,7 +123,8 @@ TEST_F(FilePlayer, PausesAndResumesWithoutLosingAFrame)
     ASSERT_TRUE(player.Pause());
     EXPECT_EQ(player.GetStatus(), kPlayerPaused);
     ASSERT_TRUE(WaitUntil([&] { return !manager.HasBuffersOut(); }));
-    EXPECT_EQ(StretchesOf(recorder.Sound()), "0-" + std::to_string(player.GetPosition() - 1));
+    // A paused device may still hold the last frames it handed back; they come after the resume.
+    EXPECT_TRUE(IsStretch(recorder.Sound(), 0, static_cast<int>(player.GetPosition()) - 1));
     ASSERT_TRUE(player.Pause());
     EXPECT_TRUE(Stops());
     EXPECT_TRUE(IsStretch(recorder.Sound(), 0, 59999));

@@ -63,6 +63,10 @@ protected:
 
 TEST_F(GraphPlayer, PlaysARangeOnceOrUntilStopped)
 {
+    // What the player hands on is counted before the renderer, because Wine's renderer drops the late start of every
+    // pass after the first, and drops more the busier the machine is.
+    std::atomic<int> bytesPassed = 0;
+    ASSERT_EQ(player.InsertExtraFilter(MakeFilter({.process = [&](BYTE*, int bytes) { bytesPassed += bytes; }})), S_OK);
     ASSERT_TRUE(Load("long.wav"));
     EXPECT_NEAR(player.GetLength(), 6.0, 0.01);
     Recorder recorder;
@@ -73,9 +77,15 @@ TEST_F(GraphPlayer, PlaysARangeOnceOrUntilStopped)
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_TRUE(player.Stop());
     EXPECT_EQ(player.GetStatus(), kPlayerStopped);
+    // Each completion ends one whole pass, and the next may have begun before the stop.
+    const double passed = bytesPassed / 4.0 / kCdRate;
+    EXPECT_GE(passed, 0.5 * completions - 0.01);
+    EXPECT_LE(passed, 0.5 * (completions + 1) + 0.01);
     const Samples sound = recorder.Sound();
     EXPECT_NEAR(MeasureFrequency(sound), 880, 30);
-    EXPECT_NEAR(sound.size() / 2.0 / kCdRate, 0.5 * completions, 0.6);
+    const double heard = sound.size() / 2.0 / kCdRate;
+    EXPECT_GT(heard, 0.4);
+    EXPECT_LE(heard, passed + 0.05);
 
     ASSERT_TRUE(player.PlayRange(5.5, -1, false));
     const int before = completions;
