@@ -1,4 +1,4 @@
-// Uses the library, and the two libraries that it exports for hosts, through quillex.dll alone.
+// Uses the library, its XML node trees, and the two libraries that it exports for hosts, through quillex.dll alone.
 #include <quillex/quillex.h>
 
 #include <tidy.h>
@@ -43,6 +43,16 @@ void UseTidy()
     tidyRelease(document);
 }
 
+void UseXmlNodes()
+{
+    _tagXMLNode skin;
+    const _tagXMLNode* item = skin.Load("<skin><item id='7'>text</item></skin>") ? skin.GetChild("item") : nullptr;
+    Check(item && std::strcmp(item->GetAttrValue("id"), "7") == 0 && item->value == "text",
+          "the XML node trees of skins parse through quillex.dll");
+    _tagXMLNode copy(skin);
+    Check(copy.GetChildCount() == 1 && copy.GetChild(0) != skin.GetChild(0), "a copied node tree is deep");
+}
+
 void UseLibrary()
 {
     EXParser parser;
@@ -62,6 +72,7 @@ int main()
     CWinApp application;
     UseTinyXml();
     UseTidy();
+    UseXmlNodes();
     UseLibrary();
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;
