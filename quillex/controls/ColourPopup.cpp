@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-const CColourPopup::ColourEntry CColourPopup::m_crColours[] = {{RGB(0, 0, 0), "Black"},
+CColourPopup::ColourEntry CColourPopup::m_crColours[] = {{RGB(0, 0, 0), "Black"},
                                                                {RGB(165, 42, 0), "Brown"},
                                                                {RGB(0, 64, 64), "Dark Olive Green"},
                                                                {RGB(0, 85, 0), "Dark Green"},

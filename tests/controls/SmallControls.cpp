@@ -173,6 +173,21 @@ TEST(HyperLink, FitsItsTextAndFollowsEachKindOfTarget)
     EXPECT_EQ(boxes.texts, std::vector<CString>{"Unable to open hyperlink:\n\nThe specified file was not found."});
 }
 
+TEST(ColourPopup, ShowsTheColoursThatTheHostSets)
+{
+    const CColourPopup::ColourEntry kept = CColourPopup::m_crColours[0];
+    CColourPopup::m_crColours[0] = {RGB(0, 0, 255), "Host blue"};
+    test::HostWindow host;
+    CColourPicker picker;
+    picker.Create("", kChild, CRect(10, 10, 90, 40), &host, kId);
+    picker.SetColour(kRed);
+    test::Click(picker, {5, 5});
+    const HWND popup = ::GetCapture();
+    EXPECT_GT(test::CountPixels(test::CaptureClient(popup), RGB(0, 0, 255)), 50);
+    test::PressKey(VK_ESCAPE);
+    CColourPopup::m_crColours[0] = kept;
+}
+
 TEST_F(Picker, ReportsAClickedColour)
 {
     test::Snapshot("colour-popup", test::CaptureClient(popup));
