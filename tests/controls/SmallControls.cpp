@@ -173,6 +173,32 @@ TEST(HyperLink, FitsItsTextAndFollowsEachKindOfTarget)
     EXPECT_EQ(boxes.texts, std::vector<CString>{"Unable to open hyperlink:\n\nThe specified file was not found."});
 }
 
+TEST(HyperLink, FitsItsTextByItsAlignmentType)
+{
+    test::HostWindow host;
+    const CRect box(10, 10, 300, 60);
+    const struct
+    {
+        DWORD type;
+        int left, right;
+    } cases[] = {{SS_LEFT, 10, -1}, {SS_SIMPLE, 10, -1}, {SS_LEFTNOWORDWRAP, 10, -1}, {SS_RIGHT, -1, 300}};
+    for (const auto& [type, left, right] : cases)
+    {
+        CHyperLink2 link;
+        link.Create("fit me", kChild | type, box, &host, kId);
+        CRect placed = CWindowRect(&link);
+        host.ScreenToClient(&placed);
+        EXPECT_LT(placed.Width(), 100) << type;
+        EXPECT_EQ(left < 0 ? placed.right : placed.left, left < 0 ? right : left) << type;
+    }
+    CHyperLink2 centred;
+    centred.Create("fit me", kChild | SS_CENTER, box, &host, kId);
+    CRect placed = CWindowRect(&centred);
+    host.ScreenToClient(&placed);
+    EXPECT_LT(placed.Width(), 100);
+    EXPECT_NEAR(placed.CenterPoint().x, box.CenterPoint().x, 1);
+}
+
 TEST(ColourPopup, ShowsTheColoursThatTheHostSets)
 {
     const CColourPopup::ColourEntry kept = CColourPopup::m_crColours[0];

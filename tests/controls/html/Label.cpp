@@ -86,6 +86,13 @@ TEST_F(Label, TakesOverAStaticAndFollowsItsStyle)
     EXPECT_EQ(BoundsOf(Picture(), kRed), CRect(3, 5, 83, 21));
 }
 
+TEST_F(Label, PlacesASimpleStaticsPictureLeft)
+{
+    Create("", SS_SIMPLE);
+    label.SetIcon(kHalfRedIcon);
+    EXPECT_EQ(BoundsOf(Picture(), kRed).left, 0);
+}
+
 TEST_F(Label, ZoomsAndPlacesPictures)
 {
     Create("");
