@@ -97,9 +97,15 @@ void CPPHtmlStatic::SetAlign(DWORD dwAlign)
 
 void CPPHtmlStatic::SetWrapText(BOOL bWrap)
 {
-    if (m_hWnd)
-        ModifyStyle(SS_LEFTNOWORDWRAP, bWrap ? 0 : SS_LEFTNOWORDWRAP);
+    m_wrapText = bWrap != FALSE;
+    ApplyWrapText();
     UpdateSurface();
+}
+
+void CPPHtmlStatic::ApplyWrapText()
+{
+    if (m_hWnd && m_wrapText)
+        ModifyStyle(SS_LEFTNOWORDWRAP, *m_wrapText ? 0 : SS_LEFTNOWORDWRAP);
 }
 
 void CPPHtmlStatic::SetRgn(HRGN hRgn)

@@ -93,6 +93,13 @@ TEST_F(Label, PlacesASimpleStaticsPictureLeft)
     EXPECT_EQ(BoundsOf(Picture(), kRed).left, 0);
 }
 
+TEST_F(Label, KeepsTheWrappingChosenBeforeItsWindow)
+{
+    label.SetWrapText(FALSE);
+    Create("<bmp idres=4>");
+    EXPECT_EQ(label.GetStyle() & SS_LEFTNOWORDWRAP, DWORD(SS_LEFTNOWORDWRAP));
+}
+
 TEST_F(Label, ZoomsAndPlacesPictures)
 {
     Create("");
