@@ -148,6 +148,17 @@ TEST_F(Label, GivesTheBrowserALinkAsOneArgument)
     EXPECT_EQ(browser.WaitForArguments(), "qxunknown://a%22%20--evil\n");
 }
 
+TEST_F(Label, StartsTheRegisteredCommandWithTheLinkAfterItsOwnBlank)
+{
+    const test::RecordingBrowser browser;
+    ::SetEnvironmentVariableA("QUILLEX_RECORD_COMMAND_LINE", "1");
+    Create("<a href='qxunknown://x'>go</a>");
+    label.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(4, 6));
+    const auto commandLine = browser.WaitForArguments();
+    ::SetEnvironmentVariableA("QUILLEX_RECORD_COMMAND_LINE", nullptr);
+    EXPECT_EQ(commandLine, std::string(test::RecordingBrowser::Program()) + "  \"qxunknown://x\"\n");
+}
+
 TEST_F(Label, AnimatesUntilAnotherPictureIsSet)
 {
     Create("");
