@@ -267,6 +267,36 @@ TYPED_TEST(EitherFamily, FadesFromHotToNormalInTwentyTicks)
     EXPECT_TRUE(test::SamePixels(after(10), normal));
 }
 
+TYPED_TEST(EitherFamily, GlowAsTheDefaultAndStayItAfterAPaintWhileDisabled)
+{
+    ASSERT_GE(LOBYTE(::GetVersion()), 6);
+    test::HostWindow host;
+    test::MoveMouse(host, kOutside);
+    auto& button = Make<TypeParam>(host, "Text");
+    const auto settled = [&] {
+        constexpr UINT kEffectsTimer = 200;
+        button.Invalidate();
+        for (int tick = 0; tick < 25; ++tick)
+        {
+            button.SendMessage(WM_TIMER, kEffectsTimer);
+            button.UpdateWindow();
+        }
+        return test::CaptureClient(button);
+    };
+    const auto enable = [&](BOOL on) {
+        button.EnableWindow(on);
+        return settled();
+    };
+    const CDib normal = settled(), disabled = enable(FALSE);
+    enable(TRUE);
+    button.SendMessage(BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    const CDib glowing = settled();
+    EXPECT_FALSE(test::SamePixels(glowing, normal));
+    EXPECT_TRUE(test::SamePixels(enable(FALSE), disabled));
+    EXPECT_TRUE(test::SamePixels(enable(TRUE), glowing));
+    EXPECT_EQ(button.SendMessage(WM_GETDLGCODE), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+}
+
 TEST(ButtonsVE, OpenFromATemplateThemedAndClassic)
 {
     const CVisualStylesXP styles;
