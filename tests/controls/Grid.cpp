@@ -292,6 +292,33 @@ TEST_F(GridColumns, MoveSelectedRowsAsOneBlock)
     EXPECT_FALSE(grid.MoveSelectedRows(1));
 }
 
+TEST(GridMoves, FailWithoutHarmWhenTheHostRefusesAChange)
+{
+    struct RefusingHost : test::HostWindow
+    {
+        LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+        {
+            if (refuse && message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == LVN_ITEMCHANGING)
+                return TRUE;
+            return HostWindow::WindowProc(message, w, l);
+        }
+        bool refuse = false;
+    } host;
+    CGridListCtrlEx grid;
+    ASSERT_TRUE(grid.Create(kChild | LVS_REPORT, CRect(10, 10, 400, 300), &host, kId));
+    GridTest::Fill(grid, 2, 5);
+    for (int nRow = 0; nRow < 5; ++nRow)
+        grid.SetItemData(nRow, 1000 + nRow);
+    grid.SelectRow(1, true);
+    host.refuse = true;
+    EXPECT_FALSE(grid.MoveSelectedRows(4));
+    for (int nRow = 0; nRow < 5; ++nRow)
+    {
+        EXPECT_EQ(grid.GetItemText(nRow, 1), GridTest::Cell(nRow, 1));
+        EXPECT_EQ(grid.GetItemData(nRow), DWORD_PTR(1000 + nRow));
+    }
+}
+
 TEST_F(GridColumns, ShowTheEmptyTextUntilTheFirstRow)
 {
     grid.DeleteAllItems();
