@@ -538,6 +538,31 @@ TEST(TaskDialogEmulation, ChangesIconsAndTheMarqueeWhileItRuns)
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
 }
 
+TEST(TaskDialogEmulation, PaintsAChangedIconAsAFullRepaintWould)
+{
+    CXTaskDialogMFCClient dialog;
+    dialog.SetMainIcon(UINT(LOWORD(TD_WARNING_ICON)));
+    dialog.SetMainInstructionText("Icons", 0);
+    dialog.SetFooterIcon(UINT(LOWORD(TD_INFORMATION_ICON)));
+    dialog.SetFooterText("Footer");
+    const test::ModalDriver driver([&](HWND handle) {
+        const auto processPaints = [&] {
+            ::RedrawWindow(handle, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            return test::CaptureClient(handle);
+        };
+        processPaints();
+        dialog.UpdateIcon(TDIE_ICON_MAIN, MAKEINTRESOURCEA(LOWORD(TD_ERROR_ICON)));
+        dialog.UpdateIcon(TDIE_ICON_FOOTER, MAKEINTRESOURCEA(LOWORD(TD_SHIELD_ICON)));
+        const CDib updated = processPaints();
+        ::RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        const CDib repainted = processPaints();
+        test::Snapshot("task-dialog-icons-updated", updated);
+        EXPECT_TRUE(test::SamePixels(updated, repainted));
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+}
+
 TEST(TaskDialogEmulation, ShowsFooterInformationBelowTheFooter)
 {
     const AnimationSetting animation(FALSE);
