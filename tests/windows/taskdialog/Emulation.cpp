@@ -563,6 +563,28 @@ TEST(TaskDialogEmulation, PaintsAChangedIconAsAFullRepaintWould)
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
 }
 
+TEST(TaskDialogEmulation, MeasuresTheVerificationTextWithItsPrefixes)
+{
+    CXTaskDialogMFCClient dialog;
+    const CString ampersands('&', 60);
+    dialog.SetVerificationText(ampersands);
+    const test::ModalDriver driver([&](HWND handle) {
+        const HWND box = CheckBoxOf(handle);
+        ASSERT_TRUE(box);
+        CClientDC dc(CWnd::FromHandle(box));
+        const HGDIOBJ previous = dc.SelectObject(HGDIOBJ(::SendMessageA(box, WM_GETFONT, 0, 0)));
+        CRect shown(0, 0, 0, 0), unprefixed(0, 0, 0, 0);
+        ::DrawTextA(dc, ampersands, ampersands.GetLength(), shown, DT_CALCRECT | DT_SINGLELINE);
+        ::DrawTextA(dc, ampersands, ampersands.GetLength(), unprefixed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        ::SelectObject(dc, previous);
+        const int width = RectIn(handle, box).Width();
+        EXPECT_GE(width, shown.Width() + ::GetSystemMetrics(SM_CXMENUCHECK));
+        EXPECT_LT(width, unprefixed.Width());
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+}
+
 TEST(TaskDialogEmulation, ShowsFooterInformationBelowTheFooter)
 {
     const AnimationSetting animation(FALSE);
