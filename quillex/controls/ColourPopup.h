@@ -21,7 +21,8 @@ public:
         COLORREF colour;
         const char* name;
     };
-    static const ColourEntry m_crColours[40];
+    // Hosts may change the table; popups opened afterwards show it.
+    static ColourEntry m_crColours[40];
 
     CColourPopup();
     CColourPopup(CPoint at, COLORREF colour, CWnd* parent, const char* defaultText = nullptr,

@@ -198,9 +198,11 @@ void CHyperLink2::PositionWindow()
     else
         rect.bottom -= slack.cy;
 
-    if (style & SS_CENTER)
+    // The alignments are values of the type field, not bits: SS_SIMPLE holds the bit of SS_CENTER.
+    const DWORD type = style & SS_TYPEMASK;
+    if (type == SS_CENTER)
         rect.DeflateRect(slack.cx / 2, 0);
-    else if (style & SS_RIGHT)
+    else if (type == SS_RIGHT)
         rect.left += slack.cx;
     else
         rect.right -= slack.cx;

@@ -5,7 +5,7 @@
 namespace
 {
 
-// The registered command up to its placeholder; empty when there is none to run.
+// The registered command up to its placeholder, blanks and all; empty when there is none.
 CString HtmlHandlerCommand()
 {
     char value[MAX_PATH];
@@ -20,7 +20,7 @@ CString HtmlHandlerCommand()
         placeholder = command.Find("%1");
     if (placeholder >= 0)
         command.Truncate(placeholder);
-    return command.Trim();
+    return command;
 }
 
 } // namespace
@@ -58,7 +58,7 @@ UINT OpenUrlWithHtmlHandler(const char* url, int show, UINT shellResult)
     if (!url || *url == '-' || *url == '/')
         return shellResult;
     const CString command = HtmlHandlerCommand();
-    return command.IsEmpty() ? shellResult : ::WinExec(command + " " + QuoteUrlArgument(url), show);
+    return CString(command).Trim().IsEmpty() ? shellResult : ::WinExec(command + " " + QuoteUrlArgument(url), show);
 }
 
 UINT OpenUrlInBrowser(const char* url, int show)

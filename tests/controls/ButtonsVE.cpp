@@ -30,6 +30,19 @@ CRect BoundsOf(const CDib& picture, COLORREF colour)
     return bounds;
 }
 
+// The button's picture once its fading has run its course.
+CDib Settled(CWnd& button)
+{
+    constexpr UINT kEffectsTimer = 200;
+    button.Invalidate();
+    for (int tick = 0; tick < 25; ++tick)
+    {
+        button.SendMessage(WM_TIMER, kEffectsTimer);
+        button.UpdateWindow();
+    }
+    return test::CaptureClient(button);
+}
+
 template <class Button>
 Button& Make(CWnd& host, const char* text = "Text", DWORD style = 0)
 {
@@ -265,6 +278,98 @@ TYPED_TEST(EitherFamily, FadesFromHotToNormalInTwentyTicks)
     const CDib between = after(11);
     EXPECT_FALSE(test::SamePixels(between, hot) || test::SamePixels(between, normal));
     EXPECT_TRUE(test::SamePixels(after(10), normal));
+}
+
+TYPED_TEST(EitherFamily, GlowAsTheDefaultAndStayItAfterAPaintWhileDisabled)
+{
+    ASSERT_GE(LOBYTE(::GetVersion()), 6);
+    test::HostWindow host;
+    test::MoveMouse(host, kOutside);
+    auto& button = Make<TypeParam>(host, "Text");
+    const auto settled = [&] { return Settled(button); };
+    const auto enable = [&](BOOL on) {
+        button.EnableWindow(on);
+        return settled();
+    };
+    const CDib normal = settled(), disabled = enable(FALSE);
+    enable(TRUE);
+    button.SendMessage(BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    const CDib glowing = settled();
+    EXPECT_FALSE(test::SamePixels(glowing, normal));
+    EXPECT_TRUE(test::SamePixels(enable(FALSE), disabled));
+    EXPECT_TRUE(test::SamePixels(enable(TRUE), glowing));
+    EXPECT_EQ(button.SendMessage(WM_GETDLGCODE), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+}
+
+template <class Button>
+struct CommandLinkFrames : testing::Test
+{};
+using TaskFamilies = testing::Types<CButtonVE_Task, CButtonVE2_Task>;
+TYPED_TEST_SUITE(CommandLinkFrames, TaskFamilies);
+
+TYPED_TEST(CommandLinkFrames, ShowOnlyWhileHotThemedAndClassic)
+{
+    ASSERT_GE(LOBYTE(::GetVersion()), 6);
+    const CVisualStylesXP styles;
+    for (const bool themed : {true, false})
+    {
+        SCOPED_TRACE(themed ? "themed" : "classic");
+        test::HostWindow host;
+        test::MoveMouse(host, kOutside);
+        auto& link = Make<TypeParam>(host, "Title\nA note");
+        if (!themed)
+            styles.SetWindowTheme(link, L" ", L" ");
+        const int middle = kRect.Height() / 2, right = kRect.Width() - 1;
+        const CDib normal = Settled(link);
+        const COLORREF background = normal.GetPixel(0, 0);
+        EXPECT_EQ(normal.GetPixel(0, middle), background);
+        EXPECT_EQ(normal.GetPixel(right, middle), background);
+
+        test::MoveMouse(link, kInside);
+        const CDib hot = Settled(link);
+        test::Snapshot(themed ? "command-link-hot-themed" : "command-link-hot-classic", hot);
+        // The frame lies inside the outermost pixel, which the themed look leaves to the background.
+        EXPECT_NE(hot.GetPixel(1, middle), background);
+        EXPECT_NE(hot.GetPixel(themed ? right - 1 : right, middle), background);
+        EXPECT_NE(hot.GetPixel(kRect.Width() / 2, 1), background);
+        if (!themed)
+        {
+            EXPECT_EQ(hot.GetPixel(1, middle), ::GetSysColor(COLOR_3DHILIGHT));
+            EXPECT_EQ(hot.GetPixel(right, middle), ::GetSysColor(COLOR_3DSHADOW));
+        }
+        test::MoveMouse(host, kOutside);
+        EXPECT_TRUE(test::SamePixels(Settled(link), normal));
+    }
+}
+
+TEST(StaticImageVE, KeysItsPictureAndShadowsItOnItsBackground)
+{
+    constexpr COLORREF kGreen = RGB(0, 255, 0);
+    test::HostWindow host;
+    CStaticImageVE image;
+    ASSERT_TRUE(image.Create("", kChild | SS_BITMAP | SS_CENTERIMAGE, CRect(10, 10, 60, 60), &host, kId));
+    image.SetBitmap(RedSquare());
+    image.SetTransparentColor(kWhite);
+    image.SetBackgroundColor(kGreen);
+    const auto picture = [&] {
+        image.Invalidate();
+        image.UpdateWindow();
+        return test::CaptureClient(image);
+    };
+    // It paints the picture's own place and the room for its shadow, at the top left.
+    const CRect own(0, 0, 17, 17);
+    const CDib shadowed = picture();
+    test::Snapshot("static-image", shadowed);
+    constexpr int kSquare = 12 * 12;
+    EXPECT_EQ(test::CountPixels(shadowed, kRed, own), kSquare);
+    EXPECT_EQ(test::CountPixels(shadowed, kRed, CRect(2, 2, 14, 14)), kSquare);
+    EXPECT_EQ(test::CountPixels(shadowed, kWhite, own), 0);
+    image.SetImageShadow(FALSE);
+    const CDib plain = picture();
+    EXPECT_EQ(test::CountPixels(plain, kGreen, own), own.Width() * own.Height() - kSquare);
+    EXPECT_LT(test::CountPixels(shadowed, kGreen, own) + 50, test::CountPixels(plain, kGreen, own));
+    image.EnableWindow(FALSE);
+    EXPECT_EQ(test::CountPixels(picture(), kRed, own), 0);
 }
 
 TEST(ButtonsVE, OpenFromATemplateThemedAndClassic)

@@ -274,14 +274,49 @@ TEST_F(GridColumns, MoveSelectedRowsAsOneBlock)
     {
         grid.DeleteAllItems();
         AddRows(grid, 4, 5);
+        for (int nRow = 0; nRow < 5; ++nRow)
+            grid.SetItemData(nRow, 100 + nRow);
         Select(selected);
         EXPECT_TRUE(grid.MoveSelectedRows(target)) << target;
         EXPECT_EQ(RowOrder(), order) << target;
+        for (int nRow = 0; nRow < 5; ++nRow)
+        {
+            EXPECT_EQ(grid.GetItemData(nRow), DWORD_PTR(100 + order[nRow])) << target;
+            EXPECT_EQ(grid.GetItemText(nRow, 3), Cell(order[nRow], 3)) << target;
+            EXPECT_EQ(grid.IsRowSelected(nRow), std::ranges::count(selected, order[nRow]) == 1) << target;
+        }
     }
     Select({2});
     EXPECT_FALSE(grid.MoveSelectedRows(2));
     Select({});
     EXPECT_FALSE(grid.MoveSelectedRows(1));
+}
+
+TEST(GridMoves, FailWithoutHarmWhenTheHostRefusesAChange)
+{
+    struct RefusingHost : test::HostWindow
+    {
+        LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+        {
+            if (refuse && message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == LVN_ITEMCHANGING)
+                return TRUE;
+            return HostWindow::WindowProc(message, w, l);
+        }
+        bool refuse = false;
+    } host;
+    CGridListCtrlEx grid;
+    ASSERT_TRUE(grid.Create(kChild | LVS_REPORT, CRect(10, 10, 400, 300), &host, kId));
+    GridTest::Fill(grid, 2, 5);
+    for (int nRow = 0; nRow < 5; ++nRow)
+        grid.SetItemData(nRow, 1000 + nRow);
+    grid.SelectRow(1, true);
+    host.refuse = true;
+    EXPECT_FALSE(grid.MoveSelectedRows(4));
+    for (int nRow = 0; nRow < 5; ++nRow)
+    {
+        EXPECT_EQ(grid.GetItemText(nRow, 1), GridTest::Cell(nRow, 1));
+        EXPECT_EQ(grid.GetItemData(nRow), DWORD_PTR(1000 + nRow));
+    }
 }
 
 TEST_F(GridColumns, ShowTheEmptyTextUntilTheFirstRow)
@@ -413,6 +448,28 @@ TEST_F(GridColumns, MakeRowsTallerOnceForAMargin)
     const CRect editor = trait.GetCellEditRect(grid, 0, 1);
     EXPECT_LT(rowHeight(), line);
     EXPECT_EQ(editor.Height(), line + 2 * ::GetSystemMetrics(SM_CYEDGE));
+}
+
+TEST(GridScrolling, TellsADerivedGridOnlyOfItsOwnDirection)
+{
+    struct CountingGrid : CGridListCtrlEx
+    {
+        void OnHScroll(UINT code, UINT position, CScrollBar* bar) override
+        {
+            ++horizontal;
+            CGridListCtrlEx::OnHScroll(code, position, bar);
+        }
+        int horizontal = 0;
+    };
+    test::HostWindow host;
+    CountingGrid grid;
+    ASSERT_TRUE(grid.Create(kChild | LVS_REPORT, CRect(10, 10, 200, 100), &host, kId));
+    GridTest::Fill(grid, 4, 30);
+    grid.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(grid.horizontal, 0);
+    EXPECT_EQ(grid.GetTopIndex(), 1);
+    grid.SendMessage(WM_HSCROLL, SB_LINERIGHT);
+    EXPECT_EQ(grid.horizontal, 1);
 }
 
 TEST_F(GridColumns, StayUnthemedBelowVersionSixOfTheCommonControls)

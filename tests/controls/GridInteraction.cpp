@@ -217,6 +217,33 @@ TEST_F(GridInput, LeavesTheSortOfOwnerDataToTheHost)
     EXPECT_EQ(item.fmt & (HDF_SORTUP | HDF_SORTDOWN | HDF_BITMAP_ON_RIGHT), 0);
 }
 
+TEST_F(GridInput, FindsOwnerDataRowsByTheirFirstColumn)
+{
+    static const char* const words[] = {"apple", "banana", "berry", "bread", "cherry"};
+    struct : CGridListCtrlEx
+    {
+        bool OnDisplayCellText(int nRow, int nCol, CString& text) override
+        {
+            text = nCol == 0 ? CString(words[nRow]) : Cell(nRow, nCol);
+            return true;
+        }
+    } owned;
+    grid.DestroyWindow();
+    ASSERT_TRUE(owned.Create(kChild | LVS_REPORT | LVS_OWNERDATA, CRect(10, 10, 300, 200), &host, kId));
+    Fill(owned, 2, 0);
+    owned.SetItemCount(5);
+    LVFINDINFOA find{.flags = LVFI_STRING | LVFI_PARTIAL, .psz = "bre"};
+    const auto findFrom = [&](int start) { return owned.SendMessage(LVM_FINDITEMA, start, LPARAM(&find)); };
+    EXPECT_EQ(findFrom(-1), 3);
+    find.psz = "ch";
+    EXPECT_EQ(findFrom(0), 4);
+    owned.SetFocus();
+    owned.SetFocusCell(0);
+    owned.SetFocusRow(0);
+    test::PressKey('C');
+    EXPECT_EQ(owned.GetFocusRow(), 4);
+}
+
 TEST_F(GridInput, CopiesTheSelectionOrTheFocusCell)
 {
     grid.ShowColumn(2, false);

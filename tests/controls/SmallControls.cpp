@@ -173,6 +173,47 @@ TEST(HyperLink, FitsItsTextAndFollowsEachKindOfTarget)
     EXPECT_EQ(boxes.texts, std::vector<CString>{"Unable to open hyperlink:\n\nThe specified file was not found."});
 }
 
+TEST(HyperLink, FitsItsTextByItsAlignmentType)
+{
+    test::HostWindow host;
+    const CRect box(10, 10, 300, 60);
+    const struct
+    {
+        DWORD type;
+        int left, right;
+    } cases[] = {{SS_LEFT, 10, -1}, {SS_SIMPLE, 10, -1}, {SS_LEFTNOWORDWRAP, 10, -1}, {SS_RIGHT, -1, 300}};
+    for (const auto& [type, left, right] : cases)
+    {
+        CHyperLink2 link;
+        link.Create("fit me", kChild | type, box, &host, kId);
+        CRect placed = CWindowRect(&link);
+        host.ScreenToClient(&placed);
+        EXPECT_LT(placed.Width(), 100) << type;
+        EXPECT_EQ(left < 0 ? placed.right : placed.left, left < 0 ? right : left) << type;
+    }
+    CHyperLink2 centred;
+    centred.Create("fit me", kChild | SS_CENTER, box, &host, kId);
+    CRect placed = CWindowRect(&centred);
+    host.ScreenToClient(&placed);
+    EXPECT_LT(placed.Width(), 100);
+    EXPECT_NEAR(placed.CenterPoint().x, box.CenterPoint().x, 1);
+}
+
+TEST(ColourPopup, ShowsTheColoursThatTheHostSets)
+{
+    const CColourPopup::ColourEntry kept = CColourPopup::m_crColours[0];
+    CColourPopup::m_crColours[0] = {RGB(0, 0, 255), "Host blue"};
+    test::HostWindow host;
+    CColourPicker picker;
+    picker.Create("", kChild, CRect(10, 10, 90, 40), &host, kId);
+    picker.SetColour(kRed);
+    test::Click(picker, {5, 5});
+    const HWND popup = ::GetCapture();
+    EXPECT_GT(test::CountPixels(test::CaptureClient(popup), RGB(0, 0, 255)), 50);
+    test::PressKey(VK_ESCAPE);
+    CColourPopup::m_crColours[0] = kept;
+}
+
 TEST_F(Picker, ReportsAClickedColour)
 {
     test::Snapshot("colour-popup", test::CaptureClient(popup));

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,8 +15,12 @@ int main(int count, char** arguments)
     FILE* const file = std::fopen(partial.c_str(), "wb");
     if (!file)
         return 1;
-    for (int i = 1; i < count; ++i)
-        std::fprintf(file, "%s\n", arguments[i]);
+    // The whole command line as it was given, for tests of how it was put together.
+    if (std::getenv("QUILLEX_RECORD_COMMAND_LINE"))
+        std::fprintf(file, "%s\n", ::GetCommandLineA());
+    else
+        for (int i = 1; i < count; ++i)
+            std::fprintf(file, "%s\n", arguments[i]);
     std::fclose(file);
     return std::rename(partial.c_str(), target);
 }

@@ -263,7 +263,8 @@ BOOL CGridListCtrlEx::OnToolNeedText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
 
 // Scrolling
 
-void CGridListCtrlEx::OnHScroll(UINT, UINT, CScrollBar*)
+// Not through the virtual handlers, so that a host's override of one direction does not hear the other.
+void CGridListCtrlEx::ScrollWithoutSmearing()
 {
     if (GetFocus() != this)
         SetFocus();
@@ -276,7 +277,12 @@ void CGridListCtrlEx::OnHScroll(UINT, UINT, CScrollBar*)
     }
 }
 
-void CGridListCtrlEx::OnVScroll(UINT code, UINT position, CScrollBar* bar)
+void CGridListCtrlEx::OnHScroll(UINT, UINT, CScrollBar*)
 {
-    OnHScroll(code, position, bar);
+    ScrollWithoutSmearing();
+}
+
+void CGridListCtrlEx::OnVScroll(UINT, UINT, CScrollBar*)
+{
+    ScrollWithoutSmearing();
 }

@@ -332,10 +332,16 @@ int CGridListCtrlEx::OnKeyboardSearch(int nCol, int nStartRow, const CString& st
 
 BOOL CGridListCtrlEx::OnOwnerDataFindItem(NMHDR* pNMHDR, LRESULT* pResult)
 {
+    // The two forms differ only in the text.
+    static_assert(offsetof(NMLVFINDITEMA, lvfi.psz) == offsetof(NMLVFINDITEMW, lvfi.psz));
     const auto* const find = reinterpret_cast<NMLVFINDITEMA*>(pNMHDR);
     *pResult = -1;
-    if (!(find->lvfi.flags & LVFI_STRING) || !find->lvfi.psz)
+    // A partial search is a search by text too: the list's own search as the user types asks for one.
+    if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz)
         return FALSE;
-    *pResult = OnKeyboardSearch(0, find->iStart - 1, find->lvfi.psz);
+    const CString text = pNMHDR->code == LVN_ODFINDITEMW
+                             ? CString(reinterpret_cast<const NMLVFINDITEMW*>(pNMHDR)->lvfi.psz)
+                             : CString(find->lvfi.psz);
+    *pResult = OnKeyboardSearch(0, find->iStart - 1, text);
     return TRUE;
 }

@@ -40,6 +40,8 @@ BEGIN_MESSAGE_MAP(CGridListCtrlEx, CListCtrl)
     ON_NOTIFY_REFLECT_EX(NM_CLICK, &CGridListCtrlEx::OnItemClick)
     ON_NOTIFY_REFLECT_EX(NM_DBLCLK, &CGridListCtrlEx::OnItemDblClick)
     ON_NOTIFY_REFLECT_EX(LVN_ODFINDITEMA, &CGridListCtrlEx::OnOwnerDataFindItem)
+    // Some list views ask a narrow parent in wide characters too.
+    ON_NOTIFY_REFLECT_EX(LVN_ODFINDITEMW, &CGridListCtrlEx::OnOwnerDataFindItem)
     ON_NOTIFY_REFLECT_EX(LVN_BEGINDRAG, &CGridListCtrlEx::OnBeginDrag)
     ON_NOTIFY_REFLECT_EX(LVN_ITEMCHANGED, &CGridListCtrlEx::OnItemChanged)
     ON_WM_CONTEXTMENU()

@@ -221,6 +221,7 @@ private:
     // Hiding and showing give a column width 0 or its saved width, whatever its limits.
     void SetVisibilityWidth(int nCol, int width);
     void LimitWidth(int nCol, HDITEMA* item);
+    void ScrollWithoutSmearing();
 
     bool m_bVisibilityWidth = false;
 };

@@ -2,8 +2,10 @@
 #include "GridInternals.h"
 #include "GridListCtrlEx.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 
 namespace
 {
@@ -57,10 +59,8 @@ struct MoveContext
 
 // Selected rows arrive as one block at the target, in their old order; the others keep theirs. The rows are known by
 // their indexes before the move.
-int CALLBACK CompareForMove(LPARAM left, LPARAM right, LPARAM context)
+int CompareForMove(int a, int b, const MoveContext& move)
 {
-    const auto& move = *reinterpret_cast<const MoveContext*>(context);
-    const int a = static_cast<int>(left), b = static_cast<int>(right);
     const bool aSelected = move.selected[a], bSelected = move.selected[b];
     if (aSelected == bSelected)
         return a - b;
@@ -74,6 +74,50 @@ int CALLBACK CompareForMove(LPARAM left, LPARAM right, LPARAM context)
         unselectedFirst = selected < move.target;
     return (unselectedFirst == (unselected == a)) ? -1 : 1;
 }
+
+// The old index of the row at each new place.
+std::vector<int> MovedOrder(const MoveContext& move)
+{
+    std::vector<int> order(move.selected.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(order, [&](int a, int b) { return CompareForMove(a, b, move) < 0; });
+    return order;
+}
+
+// All that a row holds. Its state keeps only what belongs to the row, not to the list's focus and selection marks.
+struct RowSnapshot
+{
+    static constexpr UINT kStates =
+        LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED | LVIS_OVERLAYMASK | LVIS_STATEIMAGEMASK;
+
+    RowSnapshot(const CGridListCtrlEx& grid, int nRow, int columns)
+    {
+        item.mask = LVIF_IMAGE | LVIF_PARAM | LVIF_STATE | LVIF_INDENT;
+        item.iItem = nRow;
+        item.stateMask = kStates;
+        grid.GetItem(&item);
+        for (int nCol = 0; nCol < columns; ++nCol)
+            texts.push_back(grid.GetItemText(nRow, nCol));
+    }
+
+    // False when the list, or its parent, refuses the change.
+    bool WriteTo(CGridListCtrlEx& grid, int nRow) const
+    {
+        LVITEMA row = item;
+        row.mask |= LVIF_TEXT;
+        row.iItem = nRow;
+        row.pszText = const_cast<char*>(texts.empty() ? "" : texts[0].GetString());
+        if (!grid.SetItem(&row))
+            return false;
+        for (int nCol = 1; nCol < std::ssize(texts); ++nCol)
+            if (!grid.SetItemText(nRow, nCol, texts[nCol]))
+                return false;
+        return true;
+    }
+
+    LVITEMA item{};
+    std::vector<CString> texts;
+};
 
 void DrawArrow(CDC& dc, bool ascending)
 {
@@ -454,19 +498,26 @@ bool CGridListCtrlEx::MoveSelectedRows(int nDropRow)
         keepTargetFirst = GetNextItem(target, LVNI_SELECTED) != -1;
 
     const CWaitCursor wait;
-    // While the list sorts, rows change places and it may not report their selection: each row carries its index
-    // before the move in its item data instead, and gets its own data back afterwards.
-    const int count = GetItemCount();
+    // The rows are rewritten from a copy taken before the move, each with its own item data: the host may read or
+    // refuse every change, so nothing the move depends on may live in the list meanwhile.
+    const int count = GetItemCount(), columns = GetColumnCount();
     MoveContext context{std::vector<bool>(count), target, keepTargetFirst};
-    std::vector<DWORD_PTR> data(count);
+    std::vector<RowSnapshot> rows;
     for (int nRow = 0; nRow < count; ++nRow)
     {
-        data[nRow] = GetItemData(nRow);
         context.selected[nRow] = IsRowSelected(nRow);
-        SetItemData(nRow, nRow);
+        rows.emplace_back(*this, nRow, columns);
     }
-    SortItems(CompareForMove, reinterpret_cast<DWORD_PTR>(&context));
+    const std::vector<int> order = MovedOrder(context);
     for (int nRow = 0; nRow < count; ++nRow)
-        SetItemData(nRow, data[std::min<size_t>(GetItemData(nRow), count - 1)]);
+    {
+        if (order[nRow] == nRow || rows[order[nRow]].WriteTo(*this, nRow))
+            continue;
+        // Put back what was written, as far as the list lets us.
+        for (int written = 0; written <= nRow; ++written)
+            if (order[written] != written)
+                rows[written].WriteTo(*this, written);
+        return false;
+    }
     return true;
 }

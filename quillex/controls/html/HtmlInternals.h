@@ -82,10 +82,23 @@ inline bool EndsWithOpenBracket(std::string_view markup)
     return (markup.size() - (markup.find_last_not_of('<') + 1)) % 2 == 1;
 }
 
-// A lone "<" at the end stays text, and does not swallow the closing tag.
+// A tag left unfinished at the end ("x<b", or a lone "<") stays text, and does not swallow the closing tag: every
+// "<" after the last ">" is written as "<<", the literal "<", unless it is one already.
 inline CString Enclose(const CString& opening, const CString& markup, const char* closing)
 {
-    return opening + markup + (EndsWithOpenBracket(markup.View()) ? "<" : "") + closing;
+    const std::string_view text = markup.View();
+    const size_t tail = text.find_last_of('>') + 1;
+    CString enclosed = opening + CString(text.substr(0, tail));
+    for (size_t at = tail; at < text.size(); ++at)
+    {
+        enclosed += text[at];
+        if (text[at] == '<')
+        {
+            enclosed += '<';
+            at += at + 1 < text.size() && text[at + 1] == '<';
+        }
+    }
+    return enclosed + closing;
 }
 
 inline int TextWidth(HDC dc, std::string_view text)

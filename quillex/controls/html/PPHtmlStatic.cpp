@@ -86,6 +86,7 @@ CPPHtmlStatic::~CPPHtmlStatic() = default;
 void CPPHtmlStatic::PreSubclassWindow()
 {
     ModifyStyle(WS_HSCROLL | WS_VSCROLL, SS_NOTIFY);
+    ApplyWrapText();
     m_bIsEnabled = !(GetStyle() & WS_DISABLED);
     m_drawer.EnableOutput(m_bIsEnabled);
     m_drawer.SetCallbackRepaint(m_hWnd, kRepaintMessage);

@@ -2,6 +2,8 @@
 
 #include <quillex/controls/html/PPHtmlDrawer.h>
 
+#include <optional>
+
 // A static control that shows its text as markup, with links and animations, over a background of its own. Create it or
 // subclass a static with it. It owns the region and the border brush that it is given; fonts, icons and bitmaps stay
 // the host's and must outlive their use. It belongs to the thread of its window.
@@ -117,6 +119,8 @@ protected:
 
     DWORD m_dwAlign = 0;
     CSize m_szMargins;
+    // What SetWrapText chose, kept for a window that did not exist yet.
+    std::optional<bool> m_wrapText;
     CSize m_szOutput;
     CRect m_rcArea;
 
@@ -147,6 +151,7 @@ protected:
 
 private:
     void ShowImage(const CString& markup, bool animated, const SIZE* size = nullptr);
+    void ApplyWrapText();
     int ContentWidth() const;
     CPoint CursorPosition() const;
     void RenewFill();

@@ -17,8 +17,10 @@ constexpr BYTE kTextureColoring = 5;
 CPoint PlaceBlock(CSize block, CSize client, CSize margins, DWORD align, DWORD style)
 {
     DWORD across = align & PLACE_HCENTER, down = align & PLACE_VCENTER;
+    // The alignments are values of the type field, not bits: SS_SIMPLE holds the bit of SS_CENTER.
+    const DWORD type = style & SS_TYPEMASK;
     if (!across)
-        across = style & SS_CENTER ? PLACE_HCENTER : style & SS_RIGHT ? PLACE_RIGHT : PLACE_LEFT;
+        across = type == SS_CENTER ? PLACE_HCENTER : type == SS_RIGHT ? PLACE_RIGHT : PLACE_LEFT;
     if (!down)
         down = style & SS_CENTERIMAGE ? PLACE_VCENTER : PLACE_TOP;
 
@@ -95,9 +97,15 @@ void CPPHtmlStatic::SetAlign(DWORD dwAlign)
 
 void CPPHtmlStatic::SetWrapText(BOOL bWrap)
 {
-    if (m_hWnd)
-        ModifyStyle(SS_LEFTNOWORDWRAP, bWrap ? 0 : SS_LEFTNOWORDWRAP);
+    m_wrapText = bWrap != FALSE;
+    ApplyWrapText();
     UpdateSurface();
+}
+
+void CPPHtmlStatic::ApplyWrapText()
+{
+    if (m_hWnd && m_wrapText)
+        ModifyStyle(SS_LEFTNOWORDWRAP, *m_wrapText ? 0 : SS_LEFTNOWORDWRAP);
 }
 
 void CPPHtmlStatic::SetRgn(HRGN hRgn)

@@ -220,7 +220,8 @@ void CButtonVE_Base<Window>::Paint(HDC paint, bool pressed, bool focused, bool l
     const bool latched = (this->GetStyle() & BS_PUSHLIKE) && m_nCheck;
     pressed = pressed && enabled;
     m_bHot = enabled && HitTest();
-    m_bDefault = enabled && m_bDefault;
+    // A disabled button is drawn as not the default, but stays the default for when it is enabled again.
+    looksDefault = looksDefault && enabled;
 
     CRect textRect;
     const qx::Unique<HTHEME, CloseTheme> theme(OpenButtonTheme(self));

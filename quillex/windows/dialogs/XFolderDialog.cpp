@@ -318,9 +318,10 @@ void CXFolderDialog::OnOK()
     CString typed;
     m_cmbRecentFolders.GetWindowText(typed);
     m_strPath = GetPath(CDM_GETFILEPATH);
-    // The file dialog gives its current folder when nothing is selected. A folder that the user typed and that the
-    // file dialog did not go into must not be replaced by it.
-    if (m_strPath.IsEmpty() || (!typed.IsEmpty() && !SamePath(typed, m_strPath)))
+    // A selected item wins over the typed text. But with no item selected the file dialog names the folder that it
+    // shows, and a folder that the user typed, which the dialog did not go into, must not be replaced by that.
+    const bool noItem = m_strPath.IsEmpty() || SamePath(m_strPath, GetPath(CDM_GETFOLDERPATH));
+    if (noItem && !CString(typed).Trim().IsEmpty())
         m_strPath = typed;
     else
         m_cmbRecentFolders.SetWindowText(m_strPath);

@@ -12,7 +12,8 @@ namespace
 constexpr DWORD kDialogStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME;
 constexpr DWORD kRightToLeftStyle = WS_EX_RIGHT | WS_EX_RTLREADING;
 constexpr DWORD kCommandLinkStyle = BS_OWNERDRAW | BS_ICON | BS_LEFT;
-constexpr UINT kWrapped = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+constexpr UINT kWrappedWithPrefixes = DT_WORDBREAK | DT_EXPANDTABS;
+constexpr UINT kWrapped = kWrappedWithPrefixes | DT_NOPREFIX;
 constexpr ULONG_PTR kFirstPointer = 0x10000;
 constexpr int kMainIconSize = 32;
 constexpr int kSmallIconSize = 16;
@@ -526,9 +527,10 @@ HRESULT CXTaskDialog::Layout()
     int content = 0;
     const auto widenContent = [&](int width) { content = std::max(content, width); };
     widenContent(measure(m_hMainInstructionFont, m_strMainInstruction, limit, kWrapped).cx);
-    for (const CString* text :
-         {&m_strContentDisplay, &m_strExpandedInformationDisplay, &m_strVerification, &m_strFooterDisplay})
+    for (const CString* text : {&m_strContentDisplay, &m_strExpandedInformationDisplay, &m_strFooterDisplay})
         widenContent(measure(m_hBodyFont, *text, limit, kWrapped).cx);
+    // The check box shows its ampersands as prefixes, so they take no room.
+    widenContent(measure(m_hBodyFont, m_strVerification, limit, kWrappedWithPrefixes).cx);
     content += 1;
     if (commandLinks)
         for (UINT index = 0; index < config.cButtons; ++index)
@@ -554,7 +556,7 @@ HRESULT CXTaskDialog::Layout()
     const int mainHeight = measure(m_hMainInstructionFont, m_strMainInstruction, content, kWrapped).cy + 1;
     const int contentHeight = measure(m_hBodyFont, m_strContentDisplay, content, kWrapped).cy + 1;
     m_nExpandedHeight = measure(m_hBodyFont, m_strExpandedInformationDisplay, content, kWrapped).cy + 1;
-    const int verificationHeight = measure(m_hBodyFont, m_strVerification, limit, DT_WORDBREAK | DT_EXPANDTABS).cy + 1;
+    const int verificationHeight = measure(m_hBodyFont, m_strVerification, limit, kWrappedWithPrefixes).cy + 1;
     const int footerHeight = measure(m_hBodyFont, m_strFooterDisplay, limit, kWrapped).cy + 1;
 
     // The dialog

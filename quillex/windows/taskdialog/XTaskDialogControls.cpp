@@ -105,6 +105,7 @@ LRESULT CXTaskDialogIconStatic::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     PAINTSTRUCT paint;
     const HDC dc = ::BeginPaint(m_hWnd, &paint);
     const int size = m_bLarge ? 32 : 16;
+    FillClient(m_hWnd, dc, m_background);
     if (m_pIcon && *m_pIcon)
         ::DrawIconEx(dc, 0, 0, *m_pIcon, size, size, 0, nullptr, DI_NORMAL);
     ::EndPaint(m_hWnd, &paint);

@@ -55,10 +55,13 @@ private:
 class QUILLEX_API CXTaskDialogIconStatic : public CWindowImpl<CXTaskDialogIconStatic, CWindow, CWinTraits<0x56000000>>
 {
 public:
-    void Init(HICON* icon, BOOL large)
+    // The background is that of the icon's band: the stock icons are partly transparent, so a new one drawn over the
+    // old would let the old shape show through.
+    void Init(HICON* icon, BOOL large, COLORREF background)
     {
         m_pIcon = icon;
         m_bLarge = large;
+        m_background = background;
     }
 
     BEGIN_MSG_MAP(CXTaskDialogIconStatic)
@@ -71,6 +74,7 @@ private:
 
     HICON* m_pIcon = nullptr;
     BOOL m_bLarge = FALSE;
+    COLORREF m_background = 0;
 };
 
 // An owner-drawn push button in the command-link look: a title, an optional note below it after the first line

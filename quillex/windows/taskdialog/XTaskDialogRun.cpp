@@ -178,9 +178,9 @@ void CXTaskDialog::AttachControls()
         if (id >= 0)
             control.SubclassWindow(GetDlgItem(id));
     };
-    m_mainIconControl.Init(&m_hMainIcon, TRUE);
+    m_mainIconControl.Init(&m_hMainIcon, TRUE, m_crMainBackground);
     attach(m_mainIconControl, m_nMainIconId);
-    m_footerIconControl.Init(&m_hFooterIcon, FALSE);
+    m_footerIconControl.Init(&m_hFooterIcon, FALSE, m_crFooterBackground);
     attach(m_footerIconControl, m_nFooterIconId);
     m_mainInstructionControl.Init(m_crMainInstruction, m_crMainBackground, &m_hMainBrush);
     attach(m_mainInstructionControl, m_nMainInstructionId);

@@ -86,6 +86,20 @@ TEST_F(Label, TakesOverAStaticAndFollowsItsStyle)
     EXPECT_EQ(BoundsOf(Picture(), kRed), CRect(3, 5, 83, 21));
 }
 
+TEST_F(Label, PlacesASimpleStaticsPictureLeft)
+{
+    Create("", SS_SIMPLE);
+    label.SetIcon(kHalfRedIcon);
+    EXPECT_EQ(BoundsOf(Picture(), kRed).left, 0);
+}
+
+TEST_F(Label, KeepsTheWrappingChosenBeforeItsWindow)
+{
+    label.SetWrapText(FALSE);
+    Create("<bmp idres=4>");
+    EXPECT_EQ(label.GetStyle() & SS_LEFTNOWORDWRAP, DWORD(SS_LEFTNOWORDWRAP));
+}
+
 TEST_F(Label, ZoomsAndPlacesPictures)
 {
     Create("");
@@ -132,6 +146,17 @@ TEST_F(Label, GivesTheBrowserALinkAsOneArgument)
     Create("<a href='qxunknown://a\" --evil'>go</a>");
     label.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(4, 6));
     EXPECT_EQ(browser.WaitForArguments(), "qxunknown://a%22%20--evil\n");
+}
+
+TEST_F(Label, StartsTheRegisteredCommandWithTheLinkAfterItsOwnBlank)
+{
+    const test::RecordingBrowser browser;
+    ::SetEnvironmentVariableA("QUILLEX_RECORD_COMMAND_LINE", "1");
+    Create("<a href='qxunknown://x'>go</a>");
+    label.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(4, 6));
+    const auto commandLine = browser.WaitForArguments();
+    ::SetEnvironmentVariableA("QUILLEX_RECORD_COMMAND_LINE", nullptr);
+    EXPECT_EQ(commandLine, std::string(test::RecordingBrowser::Program()) + "  \"qxunknown://x\"\n");
 }
 
 TEST_F(Label, AnimatesUntilAnotherPictureIsSet)

@@ -26,6 +26,10 @@ TEST_F(Markup, DrawsEquivalentMarkupAlike)
         {"<span class=caps>hello wORLD", "Hello World"},
         {"<B><p>x<nothing a=b>", "x"},
         {"a<", "a&lt;"},
+        {"x<b", "x&lt;b"},
+        {"<b>a</b><b<<c<", "<b>a</b>&lt;b&lt;c&lt;"},
+        {"<table><tr><td bgcolor=#ff0000 width=20>x<b</td><td width=20>y</td></tr></table>",
+         "<table><tr><td bgcolor=#ff0000 width=20>x&lt;b</td><td width=20>y</td></tr></table>"},
         {"a<br=3>b", "a\n\n\nb"},
         {"a<t=2>b", "a\t\tb"},
         {"<font size=20px><big>x", "<font size=25px>x"},
@@ -225,6 +229,27 @@ TEST_F(Markup, DrawsAPageWithEveryTag)
     SetMaxWidth(600);
     const CDib enabled = Render(markup);
     test::Snapshot("markup", enabled);
+    const CRect width(0, 0, enabled.GetWidth(), enabled.GetHeight());
+    const auto band = [&](int top, int bottom) { return CRect(0, top, width.right, bottom); };
+    // The rule under the headings runs across the page.
+    bool rule = false;
+    for (int y = 10; y < 40 && !rule; ++y)
+        rule = test::CountPixels(enabled, kWhite, band(y, y + 1)) < width.right / 10;
+    EXPECT_TRUE(rule);
+    // The link is blue where it was laid out, and the font's yellow background sits in the second line.
+    ASSERT_FALSE(Areas().empty());
+    EXPECT_GT(test::CountPixels(enabled, kBlue, Areas().front()), 10);
+    EXPECT_GT(test::CountPixels(enabled, kYellow, band(20, 50)), 100);
+    // The table's header cell is wheat and its frame navy; the two rows of effect cells below shade into navy.
+    constexpr COLORREF kWheat = RGB(245, 222, 179), kNavy = RGB(0, 0, 128);
+    const CRect wheat = BoundsOf(enabled, kWheat);
+    EXPECT_GT(wheat.Width(), 300);
+    EXPECT_GT(test::CountPixels(enabled, kNavy, band(wheat.top - 20, wheat.bottom + 80)), 200);
+    int shaded = 0;
+    for (int y = wheat.bottom + 60; y < width.bottom; ++y)
+        for (int x = 0; x < width.right; ++x)
+            shaded += GetBValue(enabled.GetPixel(x, y)) > GetRValue(enabled.GetPixel(x, y)) + 80;
+    EXPECT_GT(shaded, 20000);
     EnableOutput(FALSE);
     const CDib disabled = Render(markup);
     test::Snapshot("markup-disabled", disabled);

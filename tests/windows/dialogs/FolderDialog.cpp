@@ -126,6 +126,37 @@ TEST(XFolderDialog, WithTheHostsFilterTakesAnExistingFile)
     EXPECT_EQ(Profile("FolderHistory", "Folder0000"), lyrics);
 }
 
+// A file that the list shows selected wins over other text in the combo; with nothing selected the typed text wins,
+// as the test of typed folders shows.
+TEST(XFolderDialog, LetsTheSelectedItemWinOverTheTypedText)
+{
+    const TempFolder root;
+    const CString lyrics = root / "lyrics.txt", other = root / "other.txt";
+    WriteBytes(lyrics, "la la");
+    WriteBytes(other, "lo lo");
+    MessageBoxes boxes;
+    CXFolderDialog dialog(root.Path(), 0, nullptr, "Lyrics (*.txt)|*.txt||");
+    EXPECT_EQ(RunFolderDialog(dialog,
+                              [&](HWND fileDialog, HWND child) {
+                                  const HWND list = ShellList(fileDialog),
+                                             combo = ::GetDlgItem(child, IDC_FOLDER_HISTORY);
+                                  LVFINDINFOA find{.flags = LVFI_STRING, .psz = "lyrics.txt"};
+                                  const auto item = ::SendMessageA(list, LVM_FINDITEMA, WPARAM(-1), LPARAM(&find));
+                                  LVITEMA selected{.state = LVIS_SELECTED | LVIS_FOCUSED,
+                                                   .stateMask = LVIS_SELECTED | LVIS_FOCUSED};
+                                  ::SendMessageA(list, LVM_SETITEMSTATE, item, LPARAM(&selected));
+                                  EXPECT_EQ(TextOf(combo), lyrics);
+                                  Type(combo, other);
+                                  ClickItem(child, IDOK);
+                                  if (::IsWindowVisible(fileDialog))
+                                      PressButton(fileDialog, IDCANCEL);
+                              }),
+              IDOK);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(dialog.GetPath(), lyrics);
+    EXPECT_EQ(Profile("FolderHistory", "Folder0000"), lyrics);
+}
+
 TEST(XFolderDialog, KeepsTheViewModeOnlyWhenAskedTo)
 {
     const TempFolder root;

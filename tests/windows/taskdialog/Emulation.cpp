@@ -156,13 +156,64 @@ TEST(TaskDialogEmulation, TakesClicksSentAsMessagesWithoutNotifying)
 
 TEST(TaskDialogEmulation, LooksLikeTheSystemsDialog)
 {
-    // Pictures for a person to compare; the system's dialog needs the host's common-controls manifest.
+    // Both show the same pieces in the same places; the system's dialog needs the host's common-controls manifest.
     for (const bool native : {false, true})
     {
+        SCOPED_TRACE(native ? "native" : "emulated");
         CXTaskDialogMFCClient dialog;
         Configure(dialog);
         const test::ModalDriver driver([&](HWND handle) {
-            test::Snapshot(native ? "task-dialog-native" : "task-dialog-emulated-plain", test::CaptureClient(handle));
+            const CDib picture = test::CaptureClient(handle);
+            test::Snapshot(native ? "task-dialog-native" : "task-dialog-emulated-plain", picture);
+            const auto count = [&](const CRect& area, auto&& test) {
+                int found = 0;
+                for (int y = std::max(0L, area.top); y < std::min<LONG>(area.bottom, picture.GetHeight()); ++y)
+                    for (int x = std::max(0L, area.left); x < std::min<LONG>(area.right, picture.GetWidth()); ++x)
+                        found += test(picture.GetPixel(x, y));
+                return found;
+            };
+            const auto blue = [](COLORREF c) { return GetBValue(c) > GetRValue(c) + 60; };
+            const auto dark = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; };
+            const auto coloured = [](COLORREF c) {
+                return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) -
+                           std::min({GetRValue(c), GetGValue(c), GetBValue(c)}) >
+                       80;
+            };
+            // The information icon at the top left, and the main instruction beside it.
+            EXPECT_GT(count({0, 0, 50, 50}, blue), 200);
+            const CRect links[] = {RectIn(handle, ::GetDlgItem(handle, 100)),
+                                   RectIn(handle, ::GetDlgItem(handle, 101))};
+            EXPECT_GT(count({50, 0, picture.GetWidth(), 30}, dark) + count({50, 0, picture.GetWidth(), 30}, blue), 40);
+            // Each command link has its coloured arrow on the left and its title beside it, under the radio buttons.
+            for (const CRect& link : links)
+            {
+                EXPECT_GT(count({link.left + 5, link.top, link.left + 32, link.bottom}, coloured), 15) << link.top;
+                EXPECT_GT(count({link.left + 35, link.top, link.right, link.bottom},
+                                [&](COLORREF c) { return dark(c) || coloured(c); }),
+                          60)
+                    << link.top;
+            }
+            const CRect radio = RectIn(handle, ::GetDlgItem(handle, 200));
+            EXPECT_LT(radio.bottom, links[0].top);
+            EXPECT_LT(links[0].bottom, links[1].top + 1);
+            // The check box and the footer below them, each with its text.
+            const HWND box = ChildWithText(handle, "Remember my answer");
+            ASSERT_TRUE(box);
+            const CRect boxRect = RectIn(handle, box);
+            EXPECT_GT(boxRect.top, links[1].bottom - 1);
+            EXPECT_GT(count(boxRect, dark), 60);
+            EXPECT_GT(count({0, boxRect.bottom, picture.GetWidth(), picture.GetHeight()}, dark), 60);
+            if (!native)
+            {
+                // A white main band, and the grey footer band under its separator line.
+                const std::vector<COLORREF> runs = ColourRuns(picture, 2);
+                ASSERT_GE(runs.size(), 3u);
+                EXPECT_EQ(runs.front(), kWhite);
+                EXPECT_EQ(runs[1], kLine);
+                EXPECT_EQ(runs[2], kFooter);
+                EXPECT_EQ(picture.GetPixel(2, boxRect.top - 2), kFooter);
+                EXPECT_GT(test::CountPixels(picture, RGB(0, 51, 153)), 40);
+            }
             test::PressButton(handle, 100);
         });
         EXPECT_EQ(native ? dialog.DoModalNative() : dialog.DoModalEmulatedStatic(), S_OK);
@@ -533,6 +584,53 @@ TEST(TaskDialogEmulation, ChangesIconsAndTheMarqueeWhileItRuns)
         EXPECT_FALSE(::GetWindowLongA(bar, GWL_STYLE) & PBS_MARQUEE);
         EXPECT_EQ(dialog.SetProgressBarMarquee(TRUE, 30), 0);
         EXPECT_FALSE(::GetWindowLongA(bar, GWL_STYLE) & PBS_MARQUEE);
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+}
+
+TEST(TaskDialogEmulation, PaintsAChangedIconAsAFullRepaintWould)
+{
+    CXTaskDialogMFCClient dialog;
+    dialog.SetMainIcon(UINT(LOWORD(TD_WARNING_ICON)));
+    dialog.SetMainInstructionText("Icons", 0);
+    dialog.SetFooterIcon(UINT(LOWORD(TD_INFORMATION_ICON)));
+    dialog.SetFooterText("Footer");
+    const test::ModalDriver driver([&](HWND handle) {
+        const auto processPaints = [&] {
+            ::RedrawWindow(handle, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            return test::CaptureClient(handle);
+        };
+        processPaints();
+        dialog.UpdateIcon(TDIE_ICON_MAIN, MAKEINTRESOURCEA(LOWORD(TD_ERROR_ICON)));
+        dialog.UpdateIcon(TDIE_ICON_FOOTER, MAKEINTRESOURCEA(LOWORD(TD_SHIELD_ICON)));
+        const CDib updated = processPaints();
+        ::RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        const CDib repainted = processPaints();
+        test::Snapshot("task-dialog-icons-updated", updated);
+        EXPECT_TRUE(test::SamePixels(updated, repainted));
+        test::PressButton(handle, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
+}
+
+TEST(TaskDialogEmulation, MeasuresTheVerificationTextWithItsPrefixes)
+{
+    CXTaskDialogMFCClient dialog;
+    const CString ampersands('&', 60);
+    dialog.SetVerificationText(ampersands);
+    const test::ModalDriver driver([&](HWND handle) {
+        const HWND box = CheckBoxOf(handle);
+        ASSERT_TRUE(box);
+        CClientDC dc(CWnd::FromHandle(box));
+        const HGDIOBJ previous = dc.SelectObject(HGDIOBJ(::SendMessageA(box, WM_GETFONT, 0, 0)));
+        CRect shown(0, 0, 0, 0), unprefixed(0, 0, 0, 0);
+        ::DrawTextA(dc, ampersands, ampersands.GetLength(), shown, DT_CALCRECT | DT_SINGLELINE);
+        ::DrawTextA(dc, ampersands, ampersands.GetLength(), unprefixed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        ::SelectObject(dc, previous);
+        const int width = RectIn(handle, box).Width();
+        EXPECT_GE(width, shown.Width() + ::GetSystemMetrics(SM_CXMENUCHECK));
+        EXPECT_LT(width, unprefixed.Width());
         test::PressButton(handle, IDOK);
     });
     EXPECT_EQ(dialog.DoModalEmulatedStatic(), S_OK);
