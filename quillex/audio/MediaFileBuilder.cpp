@@ -4,6 +4,7 @@
 #include "GraphTools.h"
 #include "Media.h"
 #include "MediaTrace.h"
+#include "Mp3Frames.h"
 #include "WaveDump.h"
 
 #include <platform/dshow/Lookups.h>
@@ -242,6 +243,21 @@ private:
         m_file.m_pMediaEvent = events;
         m_file.m_bWaveDumpConnected = true;
         m_file.GetLength();
+        if (m_isMp3)
+            CountMp3Frames();
+    }
+
+    // DirectShow guesses the duration of an MP3 without a Xing frame from the rate of its first frames, and counts
+    // the delay of the decoder in.
+    void CountMp3Frames()
+    {
+        const auto extent = MeasureMp3(m_name);
+        if (!extent || extent->sampleRate != m_file.GetSamplesPerSec())
+            return;
+        m_file.m_nLength = extent->frames;
+        // The splitter would stop at its guess.
+        REFERENCE_TIME end = m_file.SampleToMediaTime(extent->frames * 2);
+        m_file.m_pMediaSeeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &end, AM_SEEKING_AbsolutePositioning);
     }
 
     CMediaFile& m_file;
