@@ -106,6 +106,8 @@ protected:
     int CalculateSectorsToRead() const;
     int AllocateBuffers();
     int FillBuffer(void* buffer, int& frames);
+    // Reads the next frames of the sound: whole sectors, as many as the buffer holds, but no more than the processor's
+    // cache holds, so that the search for extremes finds them there.
     int FillInputBuffer(int& frames);
     int FindSectorExtremes(int sector);
     int FillOutputBuffer(int frames);
@@ -147,6 +149,7 @@ protected:
 private:
     int FrameBytes() const;
     int SectorsIn(int frames) const;
+    int FramesPerRead() const;
     void MeasureSound();
     bool RescanFrom(int start);
     bool ScanOverwritten(void* frames, int total, void* head, int headFrames, void* tail, int tailFrames);
