@@ -10,6 +10,8 @@
 #include <platform/dshow/Lookups.h>
 #include <quillex/foundation/Paths.h>
 
+#include <future>
+
 namespace
 {
 
@@ -43,7 +45,11 @@ class CMediaFile::Builder
 public:
     Builder(CMediaFile& file, const char* name)
         : m_file(file), m_name(name), m_wideName(m_name.Wide()), m_isMp3(GetFileExtension(name, true) == "mp3")
-    {}
+    {
+        // The frames are counted while the graph is built.
+        if (m_isMp3)
+            m_mp3Extent = std::async(std::launch::async, [path = m_name] { return MeasureMp3(path); });
+    }
 
     bool Build()
     {
@@ -251,7 +257,7 @@ private:
     // the delay of the decoder in.
     void CountMp3Frames()
     {
-        const auto extent = MeasureMp3(m_name);
+        const std::optional<Mp3Extent> extent = m_mp3Extent.get();
         if (!extent || extent->sampleRate != m_file.GetSamplesPerSec())
             return;
         m_file.m_nLength = extent->frames;
@@ -265,6 +271,7 @@ private:
     const CString m_name;
     const std::wstring m_wideName;
     const bool m_isMp3;
+    std::future<std::optional<Mp3Extent>> m_mp3Extent;
     CComPtr<IBaseFilter> m_dump;
     bool m_dumpAdded = false;
     bool m_mp3SourceFailed = false;
