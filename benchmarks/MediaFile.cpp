@@ -9,6 +9,9 @@
 
 #include <psapi.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace
 {
 
@@ -47,16 +50,20 @@ int main()
     const test::TestApp app;
     const CMedia com;
     const test::TempFolder folder;
-    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=240 -ac 2 -b:a 192k song.mp3");
+    // Variable rate without a Xing frame, so that the length must be counted from the frames.
+    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=240 -ac 2 song.wav && lame --quiet -V 2 -t song.wav song.mp3");
     const CString path = folder / "song.mp3";
+    const __int64 decoded = std::stoll("0" + folder.Run("ffmpeg -v error -i song.mp3 -f s16le - | wc -c")) / 4;
 
     const double bare = bench::BestSeconds(kRuns, [&] { DecodeIntoNullRenderer(path); });
     __int64 frames = 0;
+    __int64 lengthAtOpen = 0;
     double growth = 0;
     const double read = bench::BestSeconds(kRuns, [&] {
         const double before = ResidentMegabytes();
         CMediaFile file;
         file.Open(path, CFile::modeRead);
+        lengthAtOpen = file.GetLength();
         std::vector<BYTE> block(kBlockFrames * file.GetBlockAlign());
         while (file.Read(block.data(), kBlockFrames) > 0)
             frames = file.GetPosition();
@@ -66,6 +73,10 @@ int main()
     bench::Report("4-minute MP3 into the Null Renderer", bare, "s");
     bench::Report("4-minute MP3 through CMediaFile", read, "s");
     bench::Report("  sound read", frames / 44'100.0, "s");
-    bench::Report("  time against the Null Renderer", read / bare, "x", "at most 2", read <= 2 * bare);
+    bench::Report("  time against the Null Renderer", read / bare, "x", "at most 1.2", read <= 1.2 * bare);
+    bench::Report("  length at Open, less what FFmpeg decodes", static_cast<double>(lengthAtOpen - decoded), "frames",
+                  "within 1152", std::abs(lengthAtOpen - decoded) <= 1152);
+    bench::Report("  frames read, less what FFmpeg decodes", static_cast<double>(frames - decoded), "frames",
+                  "within 1152", std::abs(frames - decoded) <= 1152);
     bench::Report("  memory taken, with a 20 MB ring, for 42 MB of sound", growth, "MB");
 }

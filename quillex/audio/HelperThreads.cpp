@@ -38,6 +38,7 @@ void CHelperThreads::End()
 // Gives the threads that have not ended yet.
 CHelperThreads::Helpers CHelperThreads::TellToStop()
 {
+    const qx::ScopedLock gate(m_gate);
     const qx::ScopedLock lock(m_section);
     std::erase_if(m_helpers, [](const auto& helper) { return IsSet(helper->thread->m_hThread); });
     for (const auto& helper : m_helpers)

@@ -10,6 +10,11 @@
 #include <memory>
 #include <vector>
 
+inline bool IsSet(HANDLE event, DWORD milliseconds = 0)
+{
+    return ::WaitForSingleObject(event, milliseconds) == WAIT_OBJECT_0;
+}
+
 // COM for a thread that drives a graph and has no message loop.
 class CHelperThreadCom
 {
@@ -37,6 +42,17 @@ public:
     void End();
     // The calling thread's stop event. For a thread from elsewhere, one that is never set.
     HANDLE StopEvent();
+    // Runs the job on the calling helper thread unless it has been told to stop, and gives whether it ran. Telling the
+    // threads to stop waits for a job in hand, so that none begins afterwards.
+    template <class Job>
+    bool RunUnlessStopped(Job job)
+    {
+        const qx::ScopedLock lock(m_gate);
+        if (IsSet(StopEvent()))
+            return false;
+        job();
+        return true;
+    }
 
 private:
     struct Helper
@@ -52,11 +68,8 @@ private:
     Helper* FindCallingThread();
 
     CCriticalSection m_section;
+    // Taken before m_section, never after it.
+    CCriticalSection m_gate;
     Helpers m_helpers;
     CEvent m_neverSet;
 };
-
-inline bool IsSet(HANDLE event, DWORD milliseconds = 0)
-{
-    return ::WaitForSingleObject(event, milliseconds) == WAIT_OBJECT_0;
-}

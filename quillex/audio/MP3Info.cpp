@@ -1,10 +1,14 @@
 // The walk over the frame headers of an MPEG audio file.
 #include <quillex/audio/MP3Info.h>
 
+#include "Mp3Frames.h"
+
 #include <platform/base/ByteReader.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -126,7 +130,81 @@ bool SlideToSync(HANDLE file, DWORD& header)
     return false;
 }
 
+constexpr int kMono = 3;
+// Where the tag of a Xing frame lies behind the side information, which is shorter for one channel and for the
+// low-sampling-rate versions. A VBRI frame has its tag at one place.
+constexpr int kXingOffsets[2][2] = {{kHeaderBytes + 17, kHeaderBytes + 9}, {kHeaderBytes + 32, kHeaderBytes + 17}};
+constexpr int kVbriOffset = kHeaderBytes + 32;
+constexpr int kVbriFramesOffset = 14;
+constexpr DWORD kXingHasFrames = 0x1;
+constexpr int kVbrProbeBytes = 64;
+
+int SamplesPerFrame(int version, int layer)
+{
+    if (layer == 1)
+        return 384;
+    return layer == 3 && version != CMP3Info::kMpeg1 ? 576 : 1152;
+}
+
+bool HasTag(qx::Bytes frame, size_t offset, const char* tag)
+{
+    return offset + kHeaderBytes <= frame.size() && std::memcmp(frame.data() + offset, tag, kHeaderBytes) == 0;
+}
+
+// The frames of sound that a Xing or VBRI frame counts; it holds no sound itself. Nothing when the first frame is
+// an ordinary one.
+std::optional<__int64> CountOfVbrFrame(qx::Bytes frame, int walked)
+{
+    const auto header = std::bit_cast<FrameHeader>(qx::ByteReader(frame).U32BigEndian());
+    const int offset = kXingOffsets[kVersions[header.version] == CMP3Info::kMpeg1][header.channelMode == kMono];
+    if (HasTag(frame, offset, "Xing") || HasTag(frame, offset, "Info"))
+    {
+        qx::ByteReader reader(frame.subspan(offset));
+        reader.Skip(kHeaderBytes);
+        const DWORD flags = reader.U32BigEndian();
+        const DWORD count = reader.U32BigEndian();
+        return reader.Ok() && (flags & kXingHasFrames) ? count : walked - 1;
+    }
+    if (HasTag(frame, kVbriOffset, "VBRI"))
+    {
+        qx::ByteReader reader(frame.subspan(kVbriOffset));
+        reader.Skip(kVbriFramesOffset);
+        const DWORD count = reader.U32BigEndian();
+        return reader.Ok() ? count : walked - 1;
+    }
+    return std::nullopt;
+}
+
+// The bytes of the first frame, from its header on.
+std::vector<BYTE> ReadFirstFrame(const char* path)
+{
+    const qx::UniqueHandle file(
+        ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return {};
+    SeekPastId3v2Tags(file.Get());
+    DWORD header = 0;
+    if (!SlideToSync(file.Get(), header))
+        return {};
+    std::vector<BYTE> frame(kVbrProbeBytes);
+    for (int index = 0; index < kHeaderBytes; ++index)
+        frame[index] = static_cast<BYTE>(header >> (8 * (kHeaderBytes - 1 - index)));
+    frame.resize(kHeaderBytes + ReadSome(file.Get(), frame.data() + kHeaderBytes, kVbrProbeBytes - kHeaderBytes));
+    return frame;
+}
+
 } // namespace
+
+std::optional<Mp3Extent> MeasureMp3(const char* path)
+{
+    const CMP3Info info(path);
+    if (!(info.GetValidity() & CMP3Info::kHasFrames) || info.GetMPEGLayer() == 0 || info.GetSampleRate() == 0)
+        return std::nullopt;
+    const std::vector<BYTE> first = ReadFirstFrame(path);
+    const __int64 frames =
+        first.empty() ? info.GetNumFrames() : CountOfVbrFrame(first, info.GetNumFrames()).value_or(info.GetNumFrames());
+    return Mp3Extent{frames * SamplesPerFrame(info.GetMPEGVersion(), info.GetMPEGLayer()), info.GetSampleRate()};
+}
 
 CMP3Info::CMP3Info(CString path)
 {

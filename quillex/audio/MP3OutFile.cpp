@@ -3,6 +3,7 @@
 #include <quillex/audio/MP3SettingsDialog.h>
 #include <quillex/audio/Pcm.h>
 #include <quillex/foundation/Buffer.h>
+#include <quillex/foundation/LibraryModule.h>
 #include <quillex/foundation/Paths.h>
 
 #include <mmreg.h>
@@ -15,6 +16,7 @@ namespace
 {
 
 constexpr ULONG kSuccess = 0;
+constexpr char kEncoderName[] = "lame_enc.dll";
 constexpr int kFramesPerPiece = 65'536;
 constexpr int kLargestFrameBytes = 4;
 
@@ -62,6 +64,13 @@ BE_CONFIG ForStream(BE_CONFIG config, const WAVEFORMATEX* format)
     return config;
 }
 
+CString LibraryFolder()
+{
+    char path[MAX_PATH + 1] = "";
+    ::GetModuleFileNameA(LibraryInstance(), path, MAX_PATH);
+    return ExtractFolderPath(path, true);
+}
+
 } // namespace
 
 struct CMP3OutFile::Encoder
@@ -101,7 +110,10 @@ CMP3OutFile::~CMP3OutFile()
 void CMP3OutFile::InitLame()
 {
     auto lame = std::make_unique<Encoder>();
-    lame->library.Reset(::LoadLibraryA(JoinPaths(GetModuleFolderPath(), "lame_enc.dll")));
+    lame->library.Reset(::LoadLibraryA(JoinPaths(GetModuleFolderPath(), kEncoderName)));
+    // The package brings its encoder beside the library.
+    if (!lame->library)
+        lame->library.Reset(::LoadLibraryA(JoinPaths(LibraryFolder(), kEncoderName)));
     lame->Find(lame->writeInfoTag, "beWriteInfoTag");
     if (lame->Find(lame->initStream, "beInitStream") && lame->Find(lame->encodeChunk, "beEncodeChunk") &&
         lame->Find(lame->deinitStream, "beDeinitStream") && lame->Find(lame->closeStream, "beCloseStream") &&

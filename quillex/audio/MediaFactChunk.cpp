@@ -31,13 +31,19 @@ bool FindChunk(HMMIO file, const MMCKINFO& riff, FOURCC id, MMCKINFO& chunk)
 std::optional<WAVEFORMATEX> ReadCompressedFormat(HMMIO file, const MMCKINFO& riff)
 {
     MMCKINFO chunk;
-    WAVEFORMATEX format;
-    if (!FindChunk(file, riff, kFormatChunk, chunk) || !ReadExactly(file, &format, sizeof format) ||
+    WAVEFORMATEX format{};
+    if (!FindChunk(file, riff, kFormatChunk, chunk) || !ReadExactly(file, &format, sizeof(PCMWAVEFORMAT)) ||
         format.wFormatTag == WAVE_FORMAT_PCM)
         return std::nullopt;
-    std::vector<BYTE> extra(format.cbSize);
-    if (!ReadExactly(file, extra.data(), format.cbSize))
-        return std::nullopt;
+    // A chunk of 16 bytes has no extra size; the two bytes after it belong to the next chunk.
+    if (chunk.cksize > sizeof(PCMWAVEFORMAT))
+    {
+        if (!ReadExactly(file, &format.cbSize, sizeof format.cbSize))
+            return std::nullopt;
+        std::vector<BYTE> extra(format.cbSize);
+        if (!ReadExactly(file, extra.data(), format.cbSize))
+            return std::nullopt;
+    }
     ::mmioAscend(file, &chunk, 0);
     return format;
 }

@@ -24,13 +24,15 @@ public:
     bool Open(const char* name, int mode) override;
     bool Close() override;
     bool CanRead() override;
-    // Gives fewer frames than asked at the end, and when it has waited about a second for the decoder.
+    // Gives fewer frames than asked at the end, and when it has waited about a second for the decoder. Gives every
+    // frame that the decoder delivers, also past a length that was only foreseen.
     int Read(void* buffer, int frames) override;
     bool CanSeek() override;
     // From CFile::end, a positive number counts back.
     __int64 Seek(__int64 frames, int origin) override;
     __int64 GetPosition() override;
-    // -1 until a file has been opened.
+    // -1 until a file has been opened. Foreseen from the file until the end of the stream has been read, and from then
+    // on the frames that the decoder has delivered.
     __int64 GetLength() override;
 
     // In bytes. The release step is how much of what has been read is given up at a time. 0 stands for
@@ -93,6 +95,7 @@ private:
     void Reposition(__int64 frame);
     void StartGraph();
     void DrainEvents();
+    void SettleLength();
     int TakeBuffered(BYTE* output, int frames);
     // These need the buffer lock.
     int StoreWhatFits(BYTE* data, __int64 first, int frames);
@@ -116,6 +119,8 @@ private:
     bool m_bEndOfStream = false;
     std::atomic<bool> m_bClosing = false;
     __int64 m_nLength = kUnknownLength;
+    // Set once the decoder has delivered the end of the stream.
+    bool m_bLengthSettled = false;
     std::atomic<__int64> m_nReadPosition = 0;
 
     // The buffer lock guards the ring buffer and the number of its first frame.
@@ -123,6 +128,8 @@ private:
     CSingleLockEx m_bufferLock{&m_bufferSection};
     std::unique_ptr<CCyclicBuffer> m_pBuffer;
     __int64 m_nBufferStart = 0;
+    // The end of what the graph has delivered since it last started over.
+    __int64 m_nDeliveredEnd = 0;
     int m_nReleaseStep = 0;
     // Wakes the graph's thread from its wait for room.
     CEvent m_bufferChanged;

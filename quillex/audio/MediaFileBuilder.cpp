@@ -4,10 +4,13 @@
 #include "GraphTools.h"
 #include "Media.h"
 #include "MediaTrace.h"
+#include "Mp3Frames.h"
 #include "WaveDump.h"
 
 #include <platform/dshow/Lookups.h>
 #include <quillex/foundation/Paths.h>
+
+#include <future>
 
 namespace
 {
@@ -42,7 +45,11 @@ class CMediaFile::Builder
 public:
     Builder(CMediaFile& file, const char* name)
         : m_file(file), m_name(name), m_wideName(m_name.Wide()), m_isMp3(GetFileExtension(name, true) == "mp3")
-    {}
+    {
+        // The frames are counted while the graph is built.
+        if (m_isMp3)
+            m_mp3Extent = std::async(std::launch::async, [path = m_name] { return MeasureMp3(path); });
+    }
 
     bool Build()
     {
@@ -242,6 +249,21 @@ private:
         m_file.m_pMediaEvent = events;
         m_file.m_bWaveDumpConnected = true;
         m_file.GetLength();
+        if (m_isMp3)
+            CountMp3Frames();
+    }
+
+    // DirectShow guesses the duration of an MP3 without a Xing frame from the rate of its first frames, and counts
+    // the delay of the decoder in.
+    void CountMp3Frames()
+    {
+        const std::optional<Mp3Extent> extent = m_mp3Extent.get();
+        if (!extent || extent->sampleRate != m_file.GetSamplesPerSec())
+            return;
+        m_file.m_nLength = extent->frames;
+        // The splitter would stop at its guess.
+        REFERENCE_TIME end = m_file.SampleToMediaTime(extent->frames * 2);
+        m_file.m_pMediaSeeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &end, AM_SEEKING_AbsolutePositioning);
     }
 
     CMediaFile& m_file;
@@ -249,6 +271,7 @@ private:
     const CString m_name;
     const std::wstring m_wideName;
     const bool m_isMp3;
+    std::future<std::optional<Mp3Extent>> m_mp3Extent;
     CComPtr<IBaseFilter> m_dump;
     bool m_dumpAdded = false;
     bool m_mp3SourceFailed = false;

@@ -104,6 +104,7 @@ int CMediaFile::StoreWhatFits(BYTE* data, __int64 first, int frames)
 {
     if (first < m_nBufferStart || first > BufferEnd())
         RestartBufferAt(first);
+    m_nDeliveredEnd = std::max(m_nDeliveredEnd, first + frames);
     if (first + frames <= BufferEnd())
         return frames;
 
@@ -144,6 +145,8 @@ int CMediaFile::TakeBuffered(BYTE* output, int frames)
     m_pBuffer->SetCurPos(behind * GetBlockAlign());
     const int taken = m_pBuffer->Read(output, frames * GetBlockAlign()) / GetBlockAlign();
     m_nReadPosition = position + taken;
+    if (!m_bLengthSettled)
+        m_nLength = std::max<__int64>(m_nLength, m_nReadPosition);
 
     if (const int step = ReleaseStepFrames(); behind + taken > ReleaseThreshold(step))
     {
@@ -173,9 +176,18 @@ void CMediaFile::DrainEvents()
     }
 }
 
+void CMediaFile::SettleLength()
+{
+    const qx::ScopedLock lock(m_bufferLock);
+    m_nLength = m_nDeliveredEnd;
+    m_nReadPosition = std::min<__int64>(m_nReadPosition, m_nLength);
+    m_bLengthSettled = true;
+}
+
 int CMediaFile::Read(void* buffer, int frames)
 {
-    frames = static_cast<int>(std::min<__int64>(frames, m_nLength - m_nReadPosition));
+    if (m_bLengthSettled)
+        frames = static_cast<int>(std::min<__int64>(frames, m_nLength - m_nReadPosition));
     if (!m_bWaveDumpConnected || frames <= 0)
         return 0;
     auto* const output = static_cast<BYTE*>(buffer);
@@ -187,6 +199,8 @@ int CMediaFile::Read(void* buffer, int frames)
         // Noted first, so that one more pass takes what arrived just before the end.
         const bool ended = m_bEndOfStream;
         done += TakeBuffered(output + done * GetBlockAlign(), frames - done);
+        if (ended)
+            SettleLength();
         if (done == frames || ended)
             break;
         if (!m_bStarted)
@@ -235,6 +249,7 @@ void CMediaFile::Reposition(__int64 frame)
     {
         const qx::ScopedLock lock(m_bufferLock);
         RestartBufferAt(0);
+        m_nDeliveredEnd = start;
     }
     // The flush waits for the graph's thread, which must not wait for room in its turn.
     m_bufferChanged.SetEvent();
@@ -271,6 +286,8 @@ void CMediaFile::ResizeBuffers(int bufferSize, int releaseStep)
 void CMediaFile::ResetStream()
 {
     RestartBufferAt(0);
+    m_nDeliveredEnd = 0;
+    m_bLengthSettled = false;
     m_queuedSeek.reset();
     m_nSeekBase = m_nFramesSinceBase = 0;
     m_bStarted = m_bEndOfStream = false;

@@ -133,7 +133,7 @@ int CPeakFile::ReadHeader()
     return TRUE;
 }
 
-int CPeakFile::SetPos(int frame)
+int CPeakFile::SetPos(__int64 frame)
 {
     if (m_nSamplesPerPeak < 1)
         return FALSE;

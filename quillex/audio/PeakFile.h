@@ -58,7 +58,7 @@ public:
 
     // As CSoundFile::GetData; kFailed when the cache is not ready. Of a sector that lies across the edge of a column,
     // an extreme counts only for the side on which it lies.
-    int GetData(int start, int columns, int density, void* minima, void* maxima, CString name);
+    int GetData(__int64 start, int columns, int density, void* minima, void* maxima, CString name);
 
     // To be called after the sound has been changed at frame `start`. OvrWrite gives the number of frames scanned
     // again or kFailed; the other two give 1 or 0.
@@ -93,7 +93,7 @@ protected:
     void FillHeaderFields();
     int WriteHeader();
     int ReadHeader();
-    int SetPos(int frame);
+    int SetPos(__int64 frame);
     // The record at the current position, for the caller to delete as a BYTE array; null when there is none.
     void* ReadSector();
     int GetStructSize() const;
@@ -106,6 +106,8 @@ protected:
     int CalculateSectorsToRead() const;
     int AllocateBuffers();
     int FillBuffer(void* buffer, int& frames);
+    // Reads the next frames of the sound: whole sectors, as many as the buffer holds, but no more than the processor's
+    // cache holds, so that the search for extremes finds them there.
     int FillInputBuffer(int& frames);
     int FindSectorExtremes(int sector);
     int FillOutputBuffer(int frames);
@@ -115,9 +117,9 @@ protected:
 
     // Searching. `columns` counts down as columns are filled.
     int AllocateSearchBuffer(int columns, int density);
-    int SearchPeaks(int& columns, int start, int density, void* minima, void* maxima);
+    int SearchPeaks(int& columns, __int64 start, int density, void* minima, void* maxima);
     int FillSearchBuffer(long& records);
-    int SearchPeaksBuffer(long& records, int& position, int density, void*& minima, void*& maxima, int& columns);
+    int SearchPeaksBuffer(long& records, __int64& position, int density, void*& minima, void*& maxima, int& columns);
 
     // The samples stay in the range 0 to 255.
     static PEAKSSTRUCT16 Peaks8To16(PEAKSSTRUCT8 peaks);
@@ -147,12 +149,13 @@ protected:
 private:
     int FrameBytes() const;
     int SectorsIn(int frames) const;
+    int FramesPerRead() const;
     void MeasureSound();
     bool RescanFrom(int start);
     bool ScanOverwritten(void* frames, int total, void* head, int headFrames, void* tail, int tailFrames);
     __int64 FramesCovered() const;
     void MergeRecords(BYTE* records, int count);
-    void CloseColumn(int& position, int density, void*& minima, void*& maxima, int& columns);
+    void CloseColumn(__int64& position, int density, void*& minima, void*& maxima, int& columns);
 
     // The input buffer's true size, which is m_nInBufSize made up to whole sectors.
     int m_nInBufCapacity = 0;

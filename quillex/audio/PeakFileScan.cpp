@@ -14,6 +14,9 @@
 namespace
 {
 
+// Well inside a second-level cache.
+constexpr int kScanPieceBytes = 512 * 1024;
+
 // The dialog of a scan, or nothing when none is wanted.
 class ScanProgress
 {
@@ -61,6 +64,13 @@ int CPeakFile::CalculateSectorsToRead() const
     return std::max(m_nInBufSize / sectorBytes + (m_nInBufSize < c_nPFMaxInBufSize ? 1 : 0), 1);
 }
 
+int CPeakFile::FramesPerRead() const
+{
+    const int sectors =
+        std::min(CalculateSectorsToRead(), std::max(kScanPieceBytes / std::max(CalculateBytesInSector(), 1), 1));
+    return m_nSamplesPerPeak * sectors;
+}
+
 int CPeakFile::SectorsIn(int frames) const
 {
     return (frames + m_nSamplesPerPeak - 1) / m_nSamplesPerPeak;
@@ -94,7 +104,7 @@ int CPeakFile::FillBuffer(void* buffer, int& frames)
 int CPeakFile::FillInputBuffer(int& frames)
 {
     m_nInValidBytes = 0;
-    frames = m_nSamplesPerPeak * CalculateSectorsToRead();
+    frames = FramesPerRead();
     if (!m_pInBuffer || frames * FrameBytes() > m_nInBufCapacity || !FillBuffer(m_pInBuffer.get(), frames))
         return FALSE;
     m_nInValidBytes = frames * FrameBytes();
@@ -142,7 +152,7 @@ int CPeakFile::WritePeaks(bool fromCurrentPosition, bool showProgress)
     if (!m_bHeaderValid || !m_pSoundFile || (!fromCurrentPosition && m_pSoundFile->Seek(0, begin) < 0))
         return FALSE;
 
-    const int framesPerRead = m_nSamplesPerPeak * CalculateSectorsToRead();
+    const int framesPerRead = FramesPerRead();
     const __int64 total = m_nSoundSize / FrameBytes();
     ScanProgress progress(showProgress);
     __int64 done = 0;

@@ -63,7 +63,7 @@ PEAKSSTRUCT16ST CPeakFile::PtrToPeaks16St(void* record) const
     return {peaks[0], peaks[right]};
 }
 
-int CPeakFile::GetData(int start, int columns, int density, void* minima, void* maxima, CString)
+int CPeakFile::GetData(__int64 start, int columns, int density, void* minima, void* maxima, CString)
 {
     if (!m_bReady)
         return kFailed;
@@ -103,10 +103,10 @@ int CPeakFile::FillSearchBuffer(long& records)
     return AfxCallGuarded([&] { records = Read(m_pInBuffer.get(), wanted * size) / size; });
 }
 
-int CPeakFile::SearchPeaks(int& columns, int start, int density, void* minima, void* maxima)
+int CPeakFile::SearchPeaks(int& columns, __int64 start, int density, void* minima, void* maxima)
 {
     m_column = {kNoPeaks, kNoPeaks};
-    int position = start;
+    __int64 position = start;
     for (__int64 planned = RecordsFor(columns, density, m_nSamplesPerPeak); columns > 0 && planned > 0;)
     {
         auto records = static_cast<long>(std::min<__int64>(planned, LONG_MAX));
@@ -124,7 +124,8 @@ int CPeakFile::SearchPeaks(int& columns, int start, int density, void* minima, v
 }
 
 // The records are those just before the current position, and `position` is the first frame of the open column.
-int CPeakFile::SearchPeaksBuffer(long& records, int& position, int density, void*& minima, void*& maxima, int& columns)
+int CPeakFile::SearchPeaksBuffer(long& records, __int64& position, int density, void*& minima, void*& maxima,
+                                 int& columns)
 {
     if (!m_bHeaderValid || !m_pInBuffer)
         return FALSE;
@@ -181,7 +182,7 @@ void CPeakFile::MergeRecords(BYTE* records, int count)
     m_column = column;
 }
 
-void CPeakFile::CloseColumn(int& position, int density, void*& minima, void*& maxima, int& columns)
+void CPeakFile::CloseColumn(__int64& position, int density, void*& minima, void*& maxima, int& columns)
 {
     for (int channel = 0; channel < m_header.nChannels; ++channel)
     {
@@ -190,6 +191,6 @@ void CPeakFile::CloseColumn(int& position, int density, void*& minima, void*& ma
         AppendSample(maxima, peaks.nMax, m_header.nBitsPerSample / 8);
     }
     m_column = {kNoPeaks, kNoPeaks};
-    position = static_cast<int>(std::min<__int64>(LONGLONG{position} + density, INT_MAX));
+    position += density;
     --columns;
 }

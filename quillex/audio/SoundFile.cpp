@@ -184,7 +184,7 @@ int CSoundFile::GetData(__int64 start, void* minima, void* maxima, int columns, 
         return Read(minima, columns);
     }
     if (m_pPeakFile && m_bPeakFileUsable && density > kFewestRecordsPerColumn * m_pPeakFile->GetSectorSize())
-        return m_pPeakFile->GetData(static_cast<int>(start), columns, density, minima, maxima, m_szName);
+        return m_pPeakFile->GetData(start, columns, density, minima, maxima, m_szName);
     return ReadEnvelope(*this, start, static_cast<BYTE*>(minima), static_cast<BYTE*>(maxima), columns, density);
 }
 

@@ -212,8 +212,13 @@ void CSoundPlayer::WaitForCompletionThread()
     const HANDLE stop = m_pCompletionThreads->StopEvent();
     for (StreamEnd end; (end = AwaitStreamEnd(stop)) != StreamEnd::kNotAwaited;)
     {
-        if (m_pCompletionCallback)
-            AfxCallGuarded([this] { m_pCompletionCallback(EC_COMPLETE, 0, 0, m_pCompletionUser); });
+        // A Play, PlayRange or Unload since the end was seen has told this thread to stop.
+        const bool calledBack = m_pCompletionThreads->RunUnlessStopped([this] {
+            if (m_pCompletionCallback)
+                AfxCallGuarded([this] { m_pCompletionCallback(EC_COMPLETE, 0, 0, m_pCompletionUser); });
+        });
+        if (!calledBack)
+            return;
 
         const CAutoLock lock(&m_lock);
         // The callback may have started something else, which this thread must leave alone.

@@ -76,10 +76,15 @@ CWaveDump::CWaveDump(IUnknown* outer, HRESULT* result) : CUnknown(nullptr, outer
                                                      result);
         trace.Point();
     });
-    if (complete)
-        trace.Point();
-    else if (result)
-        *result = E_OUTOFMEMORY;
+    if (!complete)
+    {
+        if (result)
+            *result = E_OUTOFMEMORY;
+        return;
+    }
+    trace.Point();
+    // Where the fields take their first values, which their initialisers give.
+    trace.Point();
 }
 
 CWaveDump::~CWaveDump()

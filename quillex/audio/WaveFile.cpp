@@ -213,21 +213,39 @@ bool CWaveFile::CanWrite()
     return true;
 }
 
-// Moves the chunks behind the sound out of the way of a write, and leaves the file where that write begins.
+// Moves the chunks behind the sound out of the way of a write, and leaves the file where that write begins. The pad
+// byte that follows a sound of odd size belongs to the sound, so the chunks behind it stay on even offsets.
 bool CWaveFile::MakeRoom(__int64 position, __int64 bytes)
 {
     const __int64 end = DataEnd();
-    if (position + bytes <= end)
+    const __int64 newEnd = position + bytes;
+    if (newEnd <= end)
         return true;
-    const bool moved = InsertFileSpace(end, position + bytes - end, m_file);
-    if (moved && position > end)
+    const __int64 chunks = end + PadAfter(end);
+    const __int64 newChunks = newEnd + (newEnd - DataStart()) % 2;
+    const __int64 chunkBytes = m_file.GetLength() - chunks;
+    const bool moved = InsertFileSpace(chunks, newChunks - chunks, m_file);
+    if (moved)
     {
         // What the chunks leave behind in the frames that were sought over would be heard as noise.
-        const std::vector<BYTE> zeros(static_cast<size_t>(std::min(position - end, m_nTrailingBytes)));
+        const std::vector<BYTE> zeros(static_cast<size_t>(std::max<__int64>(position - end, 1)));
         WriteAt(m_file, end, zeros.data(), zeros.size());
+        if (newChunks > newEnd)
+            WriteAt(m_file, newEnd, zeros.data(), 1);
+        m_nTrailingBytes = chunkBytes + (newChunks - newEnd);
     }
     m_file.Seek(position, CFile::begin);
     return moved;
+}
+
+// 1 when the sound ends on an odd offset and a pad byte follows it.
+int CWaveFile::PadAfter(__int64 end)
+{
+    BYTE pad = 1;
+    if ((end - DataStart()) % 2 == 0 || m_nTrailingBytes == 0)
+        return 0;
+    m_file.Seek(end, CFile::begin);
+    return m_file.Read(&pad, 1) == 1 && pad == 0 ? 1 : 0;
 }
 
 int CWaveFile::Write(void* buffer, int frames)

@@ -37,6 +37,7 @@ private:
     __int64 DataStart() const;
     __int64 DataEnd() const;
     bool MakeRoom(__int64 position, __int64 bytes);
+    int PadAfter(__int64 end);
 
     CFile m_file;
     // The offsets of the chunks' ids.

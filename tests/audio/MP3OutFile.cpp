@@ -99,12 +99,13 @@ TEST_F(MP3OutFile, ReportsFailedWrites)
     }
 }
 
-TEST_F(MP3OutFile, CreatesNoFileWithoutTheEncoder)
+// As a package installs it: the host lies elsewhere, here as if in the system folder.
+TEST_F(MP3OutFile, FindsTheEncoderBesideTheLibrary)
 {
-    // As if the host lay in the system folder.
     const qx::ScopedValue host(AfxGetApp()->m_hInstance, ::GetModuleHandleA("kernel32.dll"));
-    CMP3OutFile alone;
-    EXPECT_FALSE(alone.Open(path, kCreate));
-    EXPECT_EQ(alone.Write(silence.data(), 100), 0);
-    EXPECT_FALSE(FileExists(path));
+    CMP3OutFile beside;
+    ASSERT_TRUE(beside.Open(path, kCreate));
+    EXPECT_EQ(beside.Write(silence.data(), 100), 100);
+    EXPECT_TRUE(beside.Close());
+    EXPECT_TRUE(FileExists(path));
 }

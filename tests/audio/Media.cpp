@@ -27,11 +27,12 @@ std::string Chunk(const char* id, const std::string& body)
     return id + BytesOf<DWORD>(body.size()) + body;
 }
 
-std::string WaveFile(WORD tag, DWORD bytesPerSecond, const std::string& fact)
+// Without the extra size, the format chunk holds 16 bytes.
+std::string WaveFile(WORD tag, DWORD bytesPerSecond, const std::string& fact, bool extraSize = true)
 {
     const WAVEFORMATEX format{tag, 1, 8000, bytesPerSecond, 256, 4, 2};
-    return Chunk("RIFF",
-                 "WAVE" + Chunk("fmt ", BytesOf(format) + "xx") + fact + Chunk("data", std::string(10'000, 'd')));
+    const std::string fields = extraSize ? BytesOf(format) + "xx" : BytesOf(format).substr(0, 16);
+    return Chunk("RIFF", "WAVE" + Chunk("fmt ", fields) + fact + Chunk("data", std::string(10'000, 'd')));
 }
 
 } // namespace
@@ -64,6 +65,7 @@ TEST(Media, RepairsOnlyTheSampleCountOfACompressedFile)
         std::string after;
     } cases[] = {
         {"compressed", WaveFile(2, 3000, stale), WaveFile(2, 3000, Chunk("fact", BytesOf(26'666)))},
+        {"16-byte format", WaveFile(2, 3000, stale, false), WaveFile(2, 3000, Chunk("fact", BytesOf(26'666)), false)},
         {"PCM", WaveFile(1, 3000, stale)},
         {"no rate", WaveFile(2, 0, stale)},
         {"short chunk", WaveFile(2, 3000, Chunk("fact", "12"))},

@@ -1,5 +1,7 @@
 #include "MediaFileFixture.h"
 
+#include <quillex/audio/WaveDump.h>
+
 #include <platform/dshow/Lookups.h>
 #include <quillex/audio/GraphTools.h>
 
@@ -186,6 +188,16 @@ TEST_F(MediaFileOpen, TracesWhenAskedTo)
     EXPECT_NE(trace.find(") - " + path + "\n"), trace.npos);
     EXPECT_TRUE(std::regex_search(trace, std::regex(R"(\n\.\\wavedump\(\d+\)\n)")));
     EXPECT_TRUE(std::regex_search(trace, std::regex(R"(\n\.\\MediaFile\(\d+\) - "\d+"\n$)"))) << trace;
+
+    // Two lines of the factory and five of the constructor.
+    ::DeleteFileA("c:\\trace.txt");
+    HRESULT result = S_OK;
+    EXPECT_TRUE(CComPtr<CWaveDump>(static_cast<CWaveDump*>(CWaveDump::CreateInstance(nullptr, &result))));
+    EXPECT_EQ(result, S_OK);
+    const std::string lines = test::ReadBytes("c:\\trace.txt");
+    const std::regex line(R"(\.\\wavedump\(\d+\)\n)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(lines.begin(), lines.end(), line), std::sregex_iterator()), 7)
+        << lines;
 
     file.InsertAdditionalFilter(nullptr);
     const CFile lock("c:\\trace.txt", CFile::modeRead | CFile::shareExclusive);

@@ -116,6 +116,46 @@ TEST_F(MediaFileStream, DecodesAndSeeksAnMp3)
     EXPECT_EQ(CMediaFile::GetPlayingTime(folder / "missing.mp3", true), 0.0);
 }
 
+// Without a Xing frame DirectShow guesses the duration of a variable rate from the first frames.
+TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFromOpen)
+{
+    constexpr int kMp3Frame = 1152;
+    for (const auto& [order, forced] : {std::pair{"[0][1]", false}, {"[1][0]", false}, {"[0][1]", true}})
+    {
+        CMediaFile::c_bForceMP3Scheme = forced;
+        folder.Run(std::string("ffmpeg -v error -y -f lavfi -i sine=440:d=4 -f lavfi -i anullsrc=r=44100:d=4 "
+                               "-filter_complex '") +
+                   order + "concat=v=0:a=1' -ac 2 a.wav && lame --quiet -V 2 -t a.wav a.mp3");
+        const __int64 decoded = std::stoll("0" + folder.Run("ffmpeg -v error -i a.mp3 -f s16le - | wc -c")) / 4;
+        ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
+        EXPECT_NEAR(file.GetLength(), decoded, kMp3Frame) << order << forced;
+        std::string all;
+        EXPECT_TRUE(test::WaitUntil([&] {
+            std::string bytes(4096 * 4, '\0');
+            all.append(bytes.data(), file.Read(bytes.data(), 4096) * 4);
+            return file.GetPosition() == file.GetLength() && file.Read(bytes.data(), 1) == 0;
+        }));
+        const __int64 delivered = all.size() / 4;
+        EXPECT_NEAR(delivered, decoded, kMp3Frame) << order << forced;
+        EXPECT_EQ(file.GetLength(), delivered) << order << forced;
+        file.Seek(file.TimeToSample(order[1] == '0' ? 1.0 : 7.0), CFile::begin);
+        EXPECT_NEAR(ReadPitch(), 440, 10) << order << forced;
+    }
+}
+
+// A Xing frame alone, which counts a frame that is not there.
+TEST_F(MediaFileStream, EndsAtOnceWithLengthZeroWhenTheDecoderGivesNoSound)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anullsrc=r=44100 -t 0 a.wav && lame --quiet a.wav b.mp3 && "
+               "head -c 417 b.mp3 >a.mp3");
+    ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
+    int frame = 0;
+    const DWORD start = ::GetTickCount();
+    EXPECT_EQ(file.Read(&frame, 1), 0);
+    EXPECT_LT(::GetTickCount() - start, 500u);
+    EXPECT_EQ(file.GetLength(), 0);
+}
+
 TEST_F(MediaFileStream, PlacesSamplesByMediaTimesThatCountFrames)
 {
     const test::RegisteredFilter source(

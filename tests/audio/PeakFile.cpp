@@ -207,3 +207,46 @@ TEST(PeakFile, ShowsMonoRecordsToSubclassesAsStereo)
     EXPECT_EQ(SamplesOf({reinterpret_cast<const char*>(&peaks), sizeof peaks}),
               (Samples{1, 200, 2, 10, 1, 200, 2, 10}));
 }
+
+namespace
+{
+
+// More frames than an int counts, of which only the cache knows anything: each record holds half its own number as
+// its maximum, and the negative as its minimum.
+class LongSound : public MemorySound
+{
+public:
+    LongSound() : MemorySound("", PcmFormat(44'100, 1, 16)) {}
+
+    __int64 GetLength() override { return kFrames; }
+
+    void NumberRecords()
+    {
+        CPeakFile& cache = *m_pPeakFile;
+        std::vector<PEAKSSTRUCT16> peaks(kFrames / cache.GetSectorSize());
+        for (size_t index = 0; index < peaks.size(); ++index)
+            peaks[index] = {0, static_cast<short>(index / 2), 0, static_cast<short>(-(index / 2))};
+        constexpr int kHeaderBytes = 8;
+        cache.Seek(kHeaderBytes, CFile::begin);
+        cache.Write(peaks.data(), peaks.size() * sizeof peaks[0]);
+    }
+
+    static constexpr __int64 kFrames = 3'000'000'000;
+};
+
+} // namespace
+
+TEST(PeakFile, FindsTheColumnsOfSoundLongerThanAnIntCounts)
+{
+    constexpr int kSectorFrames = 60'000;
+    const qx::ScopedValue<int> sector(CPeakFile::c_nPFSectorSize, kSectorFrames);
+    LongSound sound;
+    sound.OpenPeakFile();
+    sound.NumberRecords();
+    // Ten records from the one of the 18th hour on.
+    constexpr __int64 kStart = 45'000LL * kSectorFrames;
+    short minimum = 0, maximum = 0;
+    EXPECT_EQ(sound.GetData(kStart, &minimum, &maximum, 1, 10 * kSectorFrames), 1);
+    EXPECT_EQ(maximum, 45'009 / 2);
+    EXPECT_EQ(minimum, -45'009 / 2);
+}

@@ -123,6 +123,30 @@ TEST_F(WaveFile, GrowingTheSoundKeepsTheChunksBehindIt)
     EXPECT_EQ(DecodeWithFFmpeg(folder, "a.wav"), SamplesOf(expected));
 }
 
+// The chunks behind the sound stay on even offsets, as RIFF readers expect.
+TEST_F(WaveFile, GrowingTheSoundMovesItsPadByte)
+{
+    const WAVEFORMATEX mono8 = PcmFormat(8000, 1, 8);
+    const std::string chunk = RiffChunk("LIST", "more");
+    const auto padded = [](const std::string& bytes) { return bytes.size() % 2 ? bytes + '\0' : bytes; };
+    const struct
+    {
+        int before, written;
+    } cases[] = {{3, 1}, {3, 2}, {4, 1}, {4, 2}};
+    for (const auto& [before, written] : cases)
+    {
+        const std::string old = sound.substr(0, before);
+        ASSERT_TRUE(
+            OpenWith(WavBytes(old, mono8, "", padded(old) == old ? chunk : '\0' + chunk), CFile::modeReadWrite));
+        wave.Seek(0, CFile::end);
+        EXPECT_EQ(wave.Write(sound.data(), written), written);
+        ASSERT_TRUE(wave.Close());
+        const std::string grown = old + sound.substr(0, written);
+        EXPECT_TRUE(ReadBytes(path) == WavBytes(grown, mono8, "", padded(grown).substr(grown.size()) + chunk))
+            << before << '+' << written;
+    }
+}
+
 TEST_F(WaveFile, ReportsWhatCouldNotBeWritten)
 {
     ASSERT_TRUE(OpenWith(WavBytes(sound)));

@@ -6,8 +6,12 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -65,15 +69,53 @@ void UseLibrary()
     Check(!renderer.Open("missing.cdg"), "a missing song is refused");
 }
 
+std::string ReadFile(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The encoder comes with the package, not with the host.
+void EncodeMp3(const CString& folder)
+{
+    constexpr int kRate = 44'100;
+    std::vector<short> tone(2 * kRate);
+    for (size_t index = 0; index < tone.size(); ++index)
+        tone[index] = static_cast<short>(8000 * std::sin(index / 2 * 2 * 3.14159265 * 440 / kRate));
+    const CString path = folder + "\\tone.mp3";
+    CMP3OutFile writer;
+    const bool written = writer.Open(path, CFile::modeCreate | CFile::modeWrite) &&
+                         writer.Write(tone.data(), kRate) == kRate && writer.Close();
+    const CMP3Info info(path);
+    Check(written && info.GetSampleRate() == kRate && info.GetNumFrames() >= kRate / 1152,
+          "a second of sound is encoded as MP3");
+}
+
+// Deflate64 is unpacked by the UnZip library of the package.
+void UnpackDeflate64(const CString& folder)
+{
+    const CString unpacked = folder + "\\unpacked.txt";
+    ::DeleteFileA(unpacked);
+    Check(unzip32unzip_smart(folder + "\\deflate64.zip", "song.txt", unpacked) &&
+              ReadFile(unpacked) == ReadFile(folder + "\\song.txt"),
+          "an entry packed with Deflate64 is unpacked");
+}
+
 } // namespace
 
-int main()
+// The folder of the data that the test made.
+int main(int argc, char** argv)
 {
     CWinApp application;
     UseTinyXml();
     UseTidy();
     UseXmlNodes();
     UseLibrary();
+    if (argc > 1)
+    {
+        EncodeMp3(argv[1]);
+        UnpackDeflate64(argv[1]);
+    }
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;
 }

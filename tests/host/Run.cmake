@@ -13,8 +13,21 @@ foreach(step configure build)
     endif()
 endforeach()
 
+# Data for the host: a ZIP whose entry is packed with Deflate64.
+set(data "${BINARY}/data")
+file(REMOVE_RECURSE "${data}")
+string(REPEAT "La la la, the song goes on and on. " 2000 text)
+file(WRITE "${data}/song.txt" "${text}")
+execute_process(COMMAND 7z a -tzip -mm=Deflate64 deflate64.zip song.txt WORKING_DIRECTORY "${data}"
+    OUTPUT_QUIET RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "7z cannot make the test's ZIP")
+endif()
+string(REPLACE "/" "\\" windows_data "Z:${data}")
+
+set(host_arguments "${windows_data}")
 foreach(host host exports)
-    execute_process(COMMAND wine "${BINARY}/${host}.exe" RESULT_VARIABLE result)
+    execute_process(COMMAND wine "${BINARY}/${host}.exe" ${${host}_arguments} RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "the ${host} host failed (${result})")
     endif()

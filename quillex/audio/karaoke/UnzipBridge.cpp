@@ -67,7 +67,7 @@ using UnzipFunction = int(WINAPI*)(int count, char** patterns, int excludedCount
 
 int WINAPI Print(char* text, DWORD length)
 {
-    std::fputs(text, stdout);
+    std::fwrite(text, 1, length, stdout);
     return static_cast<int>(length);
 }
 
@@ -106,9 +106,8 @@ bool HasKnownVersionResource(const char* path)
     std::vector<BYTE> resource(::GetFileVersionInfoSizeA(path, nullptr));
     if (resource.empty())
         return false;
-    // The library will still be asked for its version itself.
     if (!::GetFileVersionInfoA(path, 0, resource.size(), resource.data()))
-        return true;
+        return false;
 
     const auto says = [&](const char* key, const char* expected) {
         void* text = nullptr;

@@ -102,7 +102,10 @@ TEST_F(Unzipper, HandsDeflate64ToTheUnzipLibrary)
 {
     folder.Run("mkdir album && mv SONG.CDG 'album/Song [1].cdg' && 7z a -tzip -mm=Deflate64 song.zip album song.MP3");
     EXPECT_TRUE(CCDGUnzipper().IsValidZIP(zipPath));
-    EXPECT_FALSE(Unzip());
+    {
+        const auto nowhere = WithVariable("PATH", temp.Path());
+        EXPECT_FALSE(Unzip());
+    }
 
     const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
     ASSERT_TRUE(Unzip());

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+
+// The sound of an MP3 file in sample frames, counted without decoding it: from its Xing or VBRI frame, or else by
+// walking its frame headers. Nothing when the file holds no MPEG audio frame.
+struct Mp3Extent
+{
+    __int64 frames;
+    int sampleRate;
+};
+
+std::optional<Mp3Extent> MeasureMp3(const char* path);
