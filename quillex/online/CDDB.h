@@ -132,7 +132,7 @@ public:
     virtual CString GetHostName();
     // Receives up to the terminator, which is cut off. With mode 1 or 2 a reply of a single line also ends the wait.
     // The caller deletes the buffer with delete[], also after a failure.
-    virtual BOOL ReadResponse(CHTTPSocket& socket, const char* terminator, char*& buffer, int initialSize, DWORD mode);
+    virtual BOOL ReadResponse(CHTTPSocket& socket, char* terminator, char*& buffer, int initialSize, DWORD mode);
 
 protected:
     // HTTP and lines

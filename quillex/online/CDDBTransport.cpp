@@ -13,7 +13,6 @@ namespace
 {
 
 constexpr std::string_view kEndOfHeaders = "\r\n\r\n";
-constexpr char kEndOfLines[] = "\r\n.\r\n";
 constexpr int kReceiveStep = 4096;
 constexpr DWORD kAlsoSingleLine = 1;
 constexpr DWORD kAlsoSingleLineToo = 2;
@@ -101,7 +100,7 @@ char* CCDDB::FindHTTPBody(const char* text)
     return end ? end + kEndOfHeaders.size() : nullptr;
 }
 
-BOOL CCDDB::ReadResponse(CHTTPSocket& socket, const char* terminator, char*& buffer, int initialSize, DWORD mode)
+BOOL CCDDB::ReadResponse(CHTTPSocket& socket, char* terminator, char*& buffer, int initialSize, DWORD mode)
 {
     std::string text;
     const auto isSingleLineReply = [&](bool closed) {
@@ -169,7 +168,8 @@ CCDDB::Exchange CCDDB::Ask(const CCDDBSite& site, const CString& command, DWORD 
         return {Exchange::kNotSent};
 
     char* text = nullptr;
-    const BOOL arrived = ReadResponse(socket, kEndOfLines, text, kReceiveStep, mode);
+    char terminator[] = "\r\n.\r\n";
+    const BOOL arrived = ReadResponse(socket, terminator, text, kReceiveStep, mode);
     Exchange exchange{Exchange::kAnswered, std::unique_ptr<char[]>(text),
                       arrived && text ? FindHTTPBody(text) : nullptr};
     if (!exchange.body)

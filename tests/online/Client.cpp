@@ -156,6 +156,27 @@ TEST_F(Client, ASilentServerFailsWithinTheTimeOut)
     }
 }
 
+// With the signature that hosts are given, so that this overrides it.
+struct ReceivingClient : NamedClient
+{
+    BOOL ReadResponse(CHTTPSocket& socket, char* terminator, char*& buffer, int initialSize, DWORD mode) override
+    {
+        calls.push_back(terminator + std::string("|") + std::to_string(initialSize) + "|" + std::to_string(mode));
+        return CCDDB::ReadResponse(socket, terminator, buffer, initialSize, mode);
+    }
+
+    std::vector<std::string> calls;
+};
+
+TEST_F(Client, AHostCanReceiveRepliesItself)
+{
+    ReceivingClient receiving;
+    Serve({Ok("200 rock 14034b03 A / Song\r\n"), Ok("210 rock\r\n" + DiscText() + ".\r\n")});
+    EXPECT_TRUE(receiving.Query(site, kDiscId, DiscPositions(), matches, false));
+    EXPECT_TRUE(receiving.Read(site, kDiscId, "rock", record));
+    EXPECT_EQ(receiving.calls, (std::vector<std::string>{"\r\n.\r\n|4096|1", "\r\n.\r\n|4096|0"}));
+}
+
 TEST_F(Client, SpeaksToAProxyAndReplacesRetiredHosts)
 {
     const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[1], "old.invalid"),

@@ -286,7 +286,8 @@ TEST(DamagedAnswers, ReceivingStopsAtTheEndOfEveryReply)
         CHTTPSocket socket;
         ASSERT_TRUE(peer.Connect(socket, reply, damage.Below(4) == 0));
         char* received = nullptr;
-        const BOOL whole = client.ReadResponse(socket, "\r\n.\r\n", received, damage.Below(2) ? 4096 : 7, mode);
+        char terminator[] = "\r\n.\r\n";
+        const BOOL whole = client.ReadResponse(socket, terminator, received, damage.Below(2) ? 4096 : 7, mode);
         const std::unique_ptr<char[]> owned(received);
         const std::string text = received ? received : "";
         if (!received || text.size() > reply.size() || !reply.starts_with(text))
