@@ -177,6 +177,21 @@ TEST_F(Client, AHostCanReceiveRepliesItself)
     EXPECT_EQ(receiving.calls, (std::vector<std::string>{"\r\n.\r\n|4096|1", "\r\n.\r\n|4096|0"}));
 }
 
+TEST(Hello, NamesOnlyLettersAndDigits)
+{
+    CCDDB client;
+    char name[256] = "";
+    ::GetEnvironmentVariableA("WINEUSERNAME", name, sizeof name);
+    ASSERT_TRUE(::SetEnvironmentVariableA("WINEUSERNAME", "John Smith-2"));
+    EXPECT_EQ(client.GetUserNameA(), "John_Smith_2");
+    EXPECT_EQ(client.GetHelloCommand(), "hello=John_Smith_2+" + client.GetHostName() + "+ZidUDEZ+1.27&proto=5");
+
+    // Wine takes the user name from there; without it the system has none to give.
+    ASSERT_TRUE(::SetEnvironmentVariableA("WINEUSERNAME", nullptr));
+    EXPECT_EQ(client.GetUserNameA(), "Unknown");
+    ::SetEnvironmentVariableA("WINEUSERNAME", name);
+}
+
 TEST_F(Client, SpeaksToAProxyAndReplacesRetiredHosts)
 {
     const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[1], "old.invalid"),
