@@ -254,7 +254,11 @@ BOOL CCDDB::Read(CCDDBSite& site, DWORD discId, const CString& category, CCDDBRe
     const Exchange exchange = Ask(site, ReadCommand(category, discId));
     if (!exchange.body)
         return FALSE;
+    // The parser keeps only the body, and changes it.
+    const CString received = m_strLastResponse = exchange.text.get();
     const BOOL parsed = ParseRecordBody(exchange.body, record);
+    if (!parsed)
+        m_strLastResponse = received;
     record.m_dwDiscID = discId;
     return parsed;
 }

@@ -129,7 +129,7 @@ TEST_F(Client, BothRoadsRefuseABadRecord)
         Serve({reply, reply});
         EXPECT_FALSE(client.Read(site, kDiscId, "rock", record)) << fault;
         EXPECT_EQ(client.GetLastError(), 10043u) << fault;
-        EXPECT_NE(client.GetLastCommandResponse(), "") << fault;
+        EXPECT_TRUE(client.GetLastCommandResponse().View().starts_with(kHeaders)) << fault;
         EXPECT_FALSE(client.ReadHTTP(site, kDiscId, "rock", record)) << fault;
         EXPECT_EQ(client.GetLastError(), 10043u) << fault;
     }
