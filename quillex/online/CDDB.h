@@ -24,7 +24,11 @@ public:
 
     // Settings
 
-    // For each step of receiving, in milliseconds.
+    // In milliseconds, the longest wait for more of a reply; the whole reply must arrive within kReplyTimeouts times
+    // it, however the server sends it. So a command returns within that much after it has connected (through WinINet,
+    // the connection is included), the submission too, and a query that goes on through WinINet within twice that
+    // and half a second more.
+    static constexpr DWORD kReplyTimeouts = 4;
     void SetTimeout(DWORD timeout) { m_dwTimeout = timeout; }
     DWORD GetTimeout() const { return m_dwTimeout; }
     void SetProductName(const CString& name) { m_strProductName = name; }

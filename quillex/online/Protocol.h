@@ -18,6 +18,29 @@ constexpr int kHttpPort = 80;
 constexpr int kLongestText = 4 * 1024 * 1024;
 constexpr char kArtistSeparator[] = " / ";
 
+// The moment by which something must be done.
+class Deadline
+{
+public:
+    explicit Deadline(ULONGLONG length) : m_end(::GetTickCount64() + length) {}
+
+    bool Passed() const { return ::GetTickCount64() >= m_end; }
+    // What is left, and no more than `most`.
+    DWORD Left(DWORD most = INFINITE) const
+    {
+        const ULONGLONG now = ::GetTickCount64();
+        return static_cast<DWORD>(std::min<ULONGLONG>(now < m_end ? m_end - now : 0, most));
+    }
+
+private:
+    ULONGLONG m_end;
+};
+
+inline ULONGLONG WholeReply(DWORD timeout)
+{
+    return ULONGLONG{CCDDB::kReplyTimeouts} * timeout;
+}
+
 // A reply with such a code goes on in further lines.
 inline bool AnnouncesLines(int code)
 {

@@ -156,6 +156,54 @@ TEST_F(Client, ASilentServerFailsWithinTheTimeOut)
     }
 }
 
+// Each road's failure, or nothing when it could not open the address, which WinINet tells by throwing.
+bool Fails(const std::function<BOOL()>& call)
+{
+    try
+    {
+        return !call();
+    }
+    catch (CInternetException* exception)
+    {
+        exception->Delete();
+        return true;
+    }
+}
+
+TEST_F(Client, EveryRoadEndsWithinItsDeadlineHoweverTheServerBehaves)
+{
+    // A whole reply may take four time-outs; a query that goes on through WinINet takes two such waits and a pause.
+    constexpr DWORD kTimeout = 250, kWholeReply = 4 * kTimeout, kQueryPause = 500;
+    // For a loaded machine; far shorter than the servers' stalls.
+    constexpr DWORD kMargin = 3000, kStall = 12'000;
+    const std::pair<const char*, Server::Reply> servers[] = {
+        {"drips its body", {kHeaders + "210 rock\r\n", Server::Drip(kStall)}},
+        {"never sends its body", {kHeaders, Server::Silence(kStall)}},
+        {"never ends its headers", {"HTTP/1.0 200 OK\r\nX-Slow: ", Server::Drip(kStall)}}};
+    const struct
+    {
+        const char* road;
+        std::function<BOOL()> call;
+        DWORD limit;
+    } roads[] = {{"own socket", [&] { return client.Read(site, kDiscId, "rock", record); }, kWholeReply},
+                 {"WinINet", [&] { return client.ReadHTTP(site, kDiscId, "rock", record); }, kWholeReply},
+                 {"query", [&] { return client.Query(site, kDiscId, DiscPositions(), matches, false); },
+                  2 * kWholeReply + kQueryPause},
+                 {"submission", [&] { return client.Submit(site, "rock", "a@b", record, "", 0); }, kWholeReply}};
+    client.SetTimeout(kTimeout);
+    MessageBoxes boxes;
+    for (const auto& [behaviour, reply] : servers)
+    {
+        for (const auto& [road, call, limit] : roads)
+        {
+            Serve({reply, reply});
+            const ULONGLONG start = ::GetTickCount64();
+            EXPECT_TRUE(Fails(call)) << road << ", " << behaviour;
+            EXPECT_LT(::GetTickCount64() - start, limit + kMargin) << road << ", " << behaviour;
+        }
+    }
+}
+
 // With the signature that hosts are given, so that this overrides it.
 struct ReceivingClient : NamedClient
 {
