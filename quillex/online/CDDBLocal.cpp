@@ -86,7 +86,8 @@ std::optional<CString> ReadFromRangeFile(const CString& path, DWORD discId)
 // A category can come from a server.
 bool IsFolderName(const CString& category)
 {
-    return category.IsEmpty() || (category != "." && category.FindOneOf("\\/") < 0 && StaysInItsFolder(category));
+    return category.IsEmpty() || (category != "." && category.FindOneOf("\\/") < 0 && StaysInItsFolder(category) &&
+                                  !NamesADevice(category.View()));
 }
 
 } // namespace

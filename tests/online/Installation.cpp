@@ -52,7 +52,9 @@ TEST_F(Installation, RefusesDamageAndWritesNothingOutside)
     damaged[100] ^= 1;
     WriteBytes(folder / "damaged.7z", damaged);
     std::vector<std::string> archives = {"cut.7z", "damaged.7z", "missing.7z"};
-    for (const char* outside : {"../escaped", "a/../../escaped", "/escaped", "C:escaped", "a\\..\\..\\escaped"})
+    // A device name writes elsewhere in any folder, with any extension.
+    for (const char* outside : {"../escaped", "a/../../escaped", "/escaped", "C:escaped", "a\\..\\..\\escaped",
+                                "rock/NUL", "nul.txt", "NUL /x", "a/Nul .db"})
     {
         archives.push_back("up" + std::to_string(archives.size()) + ".7z");
         folder.Run("cp good.7z " + archives.back() + " && 7z rn " + archives.back() + " x '" + outside + "'");
