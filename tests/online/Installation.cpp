@@ -112,3 +112,46 @@ TEST_F(Installation, ADownloadFailsOrIsCancelled)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Installation, ADownloadFailsAfterASilenceButNotWhileBytesCome)
+{
+    constexpr DWORD kTimeout = 1000;
+    // For a loaded machine; far shorter than the servers' stalls.
+    constexpr DWORD kMargin = 3000, kStall = 12'000;
+    const qx::ScopedValue timeout(g_dwDownloadTimeout, kTimeout);
+    const std::pair<const char*, Server::Reply> stalls[] = {
+        {"silent from the start", {Server::Silence(kStall)}},
+        {"silent midway", {HeadersFor(1000) + std::string(500, 'x'), Server::Silence(kStall), "end"}},
+        {"never ends its headers", {"HTTP/1.0 200 OK\r\nX-Slow: ", Server::Drip(kStall)}}};
+    for (const auto& [stall, reply] : stalls)
+    {
+        Server server({reply});
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", folder / "file", true, nullptr), E_FAIL) << stall;
+        EXPECT_LT(::GetTickCount64() - start, kTimeout + kMargin) << stall;
+    }
+
+    // Cancel pressed while the server says nothing.
+    Server silent({{Server::Silence(kStall)}});
+    const std::jthread user([&] {
+        HWND dialog = nullptr;
+        if (WaitUntil(
+                [&] { return !silent.Request(0).empty() && (dialog = ::FindWindowA(nullptr, "Downloading file")); }))
+            PressButton(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(DownloadFile("http://" + silent.Host() + "/file", folder / "file", true, nullptr), E_ABORT);
+
+    // Many times the time-out in all.
+    const std::string body = RandomBytes(40'000);
+    Server::Reply slow = {HeadersFor(body.size())};
+    for (size_t at = 0; at < body.size(); at += 2000)
+        slow.insert(slow.end(), {Server::Silence(kTimeout / 5), body.substr(at, 2000)});
+    Server server({slow});
+    EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", folder / "file", true, nullptr), S_OK);
+    EXPECT_EQ(ReadBytes(folder / "file"), body);
+}
+
+} // namespace
