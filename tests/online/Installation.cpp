@@ -116,6 +116,73 @@ TEST_F(Installation, ADownloadFailsOrIsCancelled)
 namespace
 {
 
+// What a download shows in its dialog: the bar's positions and the status texts, as they are set.
+class ShownProgress
+{
+public:
+    ShownProgress() : m_hook(::SetWindowsHookExA(WH_CALLWNDPROCRET, &Record, nullptr, ::GetCurrentThreadId()))
+    {
+        s_shown = &m_shown;
+    }
+
+    ~ShownProgress() { s_shown = nullptr; }
+
+    // Whether these came in this order, with others between them.
+    bool Showed(const std::vector<std::string>& expected) const
+    {
+        auto next = expected.begin();
+        for (const std::string& shown : m_shown)
+            next += next != expected.end() && shown == *next;
+        return next == expected.end();
+    }
+
+    const std::vector<std::string>& All() const { return m_shown; }
+
+private:
+    static LRESULT CALLBACK Record(int code, WPARAM w, LPARAM l)
+    {
+        const auto& message = *reinterpret_cast<const CWPRETSTRUCT*>(l);
+        const int id = ::GetDlgCtrlID(message.hwnd);
+        if (s_shown && message.message == PBM_SETPOS && id == IDC_PROGRESS_BAR)
+            s_shown->push_back(std::to_string(message.wParam));
+        if (s_shown && message.message == WM_SETTEXT && id == IDC_PROGRESS_STATUS)
+            s_shown->push_back(reinterpret_cast<const char*>(message.lParam));
+        return ::CallNextHookEx(nullptr, code, w, l);
+    }
+
+    static inline std::vector<std::string>* s_shown = nullptr;
+    std::vector<std::string> m_shown;
+    qx::UniqueHook m_hook;
+};
+
+TEST_F(Installation, ADownloadShowsItsProgress)
+{
+    // The system reports the first few kilobytes as the start of the data, once it has seen what kind they are.
+    const std::string body = RandomBytes(4000);
+    const auto reply = [&](const std::string& headers) {
+        return Server::Reply{headers + body.substr(0, 2500), Server::Silence(300), body.substr(2500, 500),
+                             Server::Silence(300), body.substr(3000)};
+    };
+    Server server({reply(HeadersFor(body.size())), reply("HTTP/1.0 200 OK\r\nCache-Control: no-store\r\n\r\n")});
+    for (const bool announced : {true, false})
+    {
+        const ShownProgress shown;
+        EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", folder / "file", true, nullptr), S_OK);
+        EXPECT_EQ(ReadBytes(folder / "file"), body);
+        const std::vector<std::string> expected =
+            announced
+                ? std::vector<std::string>{"Initializing download", "75", "Download in progress", "100",
+                                           "Finalizing download"}
+                : std::vector<std::string>{"Initializing download", "Download in progress", "Finalizing download"};
+        EXPECT_TRUE(shown.Showed(expected)) << testing::PrintToString(shown.All());
+        // Without a length the bar stays at 0.
+        const bool moved = std::ranges::any_of(shown.All(), [](const std::string& text) {
+            return std::isdigit(static_cast<unsigned char>(text[0])) && text != "0";
+        });
+        EXPECT_EQ(moved, announced) << testing::PrintToString(shown.All());
+    }
+}
+
 TEST_F(Installation, ADownloadFailsAfterASilenceButNotWhileBytesCome)
 {
     constexpr DWORD kTimeout = 1000;
