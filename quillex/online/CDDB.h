@@ -11,7 +11,7 @@
 //
 // After FALSE, GetLastError tells why: WSAEPROTONOSUPPORT is an answer that did not arrive whole or did not parse, and
 // GetLastCommandResponse then has its text. Whatever goes through WinINet throws a CInternetException when the address
-// cannot be opened.
+// cannot be opened, or is not open in time.
 class QUILLEX_API CCDDB
 {
 public:
@@ -24,10 +24,10 @@ public:
 
     // Settings
 
-    // In milliseconds, the longest wait for more of a reply; the whole reply must arrive within kReplyTimeouts times
-    // it, however the server sends it. So a command returns within that much after it has connected (through WinINet,
-    // the connection is included), the submission too, and a query that goes on through WinINet within twice that
-    // and half a second more.
+    // In milliseconds, the longest wait for more of a reply. However the server sends it, a whole reply must arrive
+    // within kReplyTimeouts times this, or the command fails: so a command returns that long after it has connected,
+    // one through WinINet or libcurl that long after it began, and a query that goes on through WinINet within twice
+    // that and half a second more.
     static constexpr DWORD kReplyTimeouts = 4;
     void SetTimeout(DWORD timeout) { m_dwTimeout = timeout; }
     DWORD GetTimeout() const { return m_dwTimeout; }
