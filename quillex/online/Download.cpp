@@ -7,6 +7,7 @@
 
 #include <atlcomcli.h>
 #include <urlmon.h>
+#include <wininet.h>
 
 #include <atomic>
 #include <mutex>
@@ -71,13 +72,31 @@ private:
 };
 
 // Lives on the stack for the length of one download, so it counts no references.
-struct MyURLDownloadCallback final : IBindStatusCallback
+struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
 {
-    STDMETHODIMP QueryInterface(REFIID, void** object) override
+    // urlmon tells the status of an HTTP reply only through the second interface. Without it an error page would pass
+    // for the file.
+    STDMETHODIMP QueryInterface(REFIID id, void** object) override
     {
-        if (object)
-            *object = nullptr;
-        return E_NOTIMPL;
+        if (!object)
+            return E_POINTER;
+        *object = id == IID_IHttpNegotiate ? static_cast<IHttpNegotiate*>(this) : nullptr;
+        return *object ? S_OK : E_NOTIMPL;
+    }
+
+    STDMETHODIMP BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* extraHeaders) override
+    {
+        if (extraHeaders)
+            *extraHeaders = nullptr;
+        return S_OK;
+    }
+
+    STDMETHODIMP OnResponse(DWORD status, LPCWSTR, LPCWSTR, LPWSTR* extraHeaders) override
+    {
+        if (extraHeaders)
+            *extraHeaders = nullptr;
+        m_dwStatus = status;
+        return S_OK;
     }
 
     STDMETHODIMP_(ULONG) AddRef() override { return 0; }
@@ -132,6 +151,8 @@ struct MyURLDownloadCallback final : IBindStatusCallback
     // The length that the server promised; 0 when it gave none.
     ULONG m_nAnnounced = 0;
     SilenceWatch* m_pWatch = nullptr;
+    // Of the HTTP reply; 0 for an address of another kind.
+    DWORD m_dwStatus = 0;
 };
 
 // A connection that breaks off can look like the end of the data.
@@ -164,7 +185,9 @@ HRESULT DownloadFile(CString url, CString file, bool, CWnd* owner)
             return callback.m_bCancelled ? E_ABORT : E_FAIL;
         }
     }
-    if (callback.m_bDone && SUCCEEDED(result) && HasArrived(file, callback.m_nAnnounced))
+    const bool succeeded = callback.m_dwStatus == 0 ||
+                           (callback.m_dwStatus >= HTTP_STATUS_OK && callback.m_dwStatus < HTTP_STATUS_AMBIGUOUS);
+    if (callback.m_bDone && SUCCEEDED(result) && succeeded && HasArrived(file, callback.m_nAnnounced))
         return S_OK;
     return callback.m_bCancelled ? E_ABORT : E_FAIL;
 }
