@@ -11,7 +11,7 @@
 //
 // After FALSE, GetLastError tells why: WSAEPROTONOSUPPORT is an answer that did not arrive whole or did not parse, and
 // GetLastCommandResponse then has its text. Whatever goes through WinINet throws a CInternetException when the address
-// cannot be opened.
+// cannot be opened, or is not open in time.
 class QUILLEX_API CCDDB
 {
 public:
@@ -24,7 +24,11 @@ public:
 
     // Settings
 
-    // For each step of receiving, in milliseconds.
+    // In milliseconds, the longest wait for more of a reply. However the server sends it, a whole reply must arrive
+    // within kReplyTimeouts times this, or the command fails: so a command returns that long after it has connected,
+    // one through WinINet or libcurl that long after it began, and a query that goes on through WinINet within twice
+    // that and half a second more.
+    static constexpr DWORD kReplyTimeouts = 4;
     void SetTimeout(DWORD timeout) { m_dwTimeout = timeout; }
     DWORD GetTimeout() const { return m_dwTimeout; }
     void SetProductName(const CString& name) { m_strProductName = name; }
@@ -132,7 +136,7 @@ public:
     virtual CString GetHostName();
     // Receives up to the terminator, which is cut off. With mode 1 or 2 a reply of a single line also ends the wait.
     // The caller deletes the buffer with delete[], also after a failure.
-    virtual BOOL ReadResponse(CHTTPSocket& socket, const char* terminator, char*& buffer, int initialSize, DWORD mode);
+    virtual BOOL ReadResponse(CHTTPSocket& socket, char* terminator, char*& buffer, int initialSize, DWORD mode);
 
 protected:
     // HTTP and lines

@@ -83,10 +83,12 @@ std::optional<CString> ReadFromRangeFile(const CString& path, DWORD discId)
     return text;
 }
 
-// A category can come from a server.
+// A category can come from a server. Windows drops the blanks and dots at the end of a name, so one made only of
+// those names the root, where no lookup looks.
 bool IsFolderName(const CString& category)
 {
-    return category.IsEmpty() || (category != "." && category.FindOneOf("\\/") < 0 && StaysInItsFolder(category));
+    return !CString(category).TrimRight(". ").IsEmpty() && category.FindOneOf("\\/") < 0 &&
+           StaysInItsFolder(category) && !NamesADevice(category.View());
 }
 
 } // namespace

@@ -8,7 +8,6 @@ using namespace cddb;
 namespace
 {
 
-constexpr long kTimeLimitSeconds = 5;
 constexpr long kVerifyHostName = 2;
 
 using Headers = qx::Unique<curl_slist*, curl_slist_free_all>;
@@ -37,7 +36,9 @@ CURLcode Post(const CString& address, const Headers& headers, const CString& bod
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, kVerifyHostName);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CCDDB::CurlWriteCallback);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &client);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeLimitSeconds);
+    // Both include the connection, unlike the client's own socket.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(client.GetTimeout()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(std::min<ULONGLONG>(WholeReply(client.GetTimeout()), LONG_MAX)));
     curl_easy_setopt(curl, CURLOPT_URL, address.GetString());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.GetString());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{body.GetLength()});

@@ -1,5 +1,5 @@
 // The commands, over the client's own socket and through WinINet.
-#include "Protocol.h"
+#include "Fetch.h"
 
 #include <quillex/foundation/Shell.h>
 
@@ -13,7 +13,6 @@ namespace
 {
 
 constexpr std::string_view kEndOfHeaders = "\r\n\r\n";
-constexpr char kEndOfLines[] = "\r\n.\r\n";
 constexpr int kReceiveStep = 4096;
 constexpr DWORD kAlsoSingleLine = 1;
 constexpr DWORD kAlsoSingleLineToo = 2;
@@ -61,38 +60,6 @@ CCDDBSite QuerySite(const CString& host, const CString& path, int port)
     return site;
 }
 
-// An address opened through WinINet.
-class Fetch
-{
-public:
-    Fetch(const CString& address, DWORD timeout)
-    {
-        for (const DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
-            m_session.SetOption(option, timeout);
-        m_file.reset(m_session.OpenURL(address, 1, INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_ASCII));
-    }
-
-    // Empty unless all of it arrives.
-    CString ReadAll()
-    {
-        return AfxCallGuarded(CString(), [this] {
-            CString text;
-            char piece[kReceiveStep];
-            while (const UINT read = m_file->Read(piece, sizeof piece))
-            {
-                text.Append(piece, read);
-                if (text.GetLength() > kLongestText)
-                    return CString();
-            }
-            return text;
-        });
-    }
-
-private:
-    CInternetSession m_session;
-    std::unique_ptr<CStdioFile> m_file;
-};
-
 } // namespace
 
 char* CCDDB::FindHTTPBody(const char* text)
@@ -101,7 +68,7 @@ char* CCDDB::FindHTTPBody(const char* text)
     return end ? end + kEndOfHeaders.size() : nullptr;
 }
 
-BOOL CCDDB::ReadResponse(CHTTPSocket& socket, const char* terminator, char*& buffer, int initialSize, DWORD mode)
+BOOL CCDDB::ReadResponse(CHTTPSocket& socket, char* terminator, char*& buffer, int initialSize, DWORD mode)
 {
     std::string text;
     const auto isSingleLineReply = [&](bool closed) {
@@ -110,13 +77,16 @@ BOOL CCDDB::ReadResponse(CHTTPSocket& socket, const char* terminator, char*& buf
         return body && (closed || std::strchr(body, '\n')) && !AnnouncesLines(GetCDDBReponseCode(body));
     };
 
+    // A server that sends a byte now and then would otherwise hold the caller for as long as it likes.
+    const Deadline deadline(WholeReply(m_dwTimeout));
     bool whole = false;
     for (std::vector<char> piece(std::max(initialSize, 1)); !whole && text.size() <= kLongestText;)
     {
         int readable = 0;
-        if (!socket.IsReadible(readable, m_dwTimeout))
+        const bool late = deadline.Passed();
+        if (!late && !socket.IsReadible(readable, deadline.Left(m_dwTimeout)))
             break;
-        if (!readable)
+        if (late || !readable)
         {
             ::SetLastError(WSAETIMEDOUT);
             break;
@@ -169,7 +139,8 @@ CCDDB::Exchange CCDDB::Ask(const CCDDBSite& site, const CString& command, DWORD 
         return {Exchange::kNotSent};
 
     char* text = nullptr;
-    const BOOL arrived = ReadResponse(socket, kEndOfLines, text, kReceiveStep, mode);
+    char terminator[] = "\r\n.\r\n";
+    const BOOL arrived = ReadResponse(socket, terminator, text, kReceiveStep, mode);
     Exchange exchange{Exchange::kAnswered, std::unique_ptr<char[]>(text),
                       arrived && text ? FindHTTPBody(text) : nullptr};
     if (!exchange.body)
@@ -254,7 +225,11 @@ BOOL CCDDB::Read(CCDDBSite& site, DWORD discId, const CString& category, CCDDBRe
     const Exchange exchange = Ask(site, ReadCommand(category, discId));
     if (!exchange.body)
         return FALSE;
+    // The parser keeps only the body, and changes it.
+    const CString received = m_strLastResponse = exchange.text.get();
     const BOOL parsed = ParseRecordBody(exchange.body, record);
+    if (!parsed)
+        m_strLastResponse = received;
     record.m_dwDiscID = discId;
     return parsed;
 }
@@ -278,9 +253,8 @@ BOOL CCDDB::QueryHTTP(CCDDBSite& site, DWORD discId, const Positions& positions,
     for (const char* trace : {"CDDB request: ", address.GetString(), "\n"})
         WriteLog(trace);
 
-    Fetch fetch(address, m_dwTimeout);
-    ::Sleep(kPauseBeforeReading);
-    CString text = fetch.ReadAll();
+    CString text =
+        Fetch(address, m_dwTimeout, WholeReply(m_dwTimeout) + kPauseBeforeReading, kPauseBeforeReading).Text();
     if (text.IsEmpty())
     {
         WriteLog("CDDB server did not respond correctly to the query command\n");
@@ -297,9 +271,8 @@ BOOL CCDDB::ReadHTTP(CCDDBSite& site, DWORD discId, const CString& category, CCD
     for (const char* trace : {"Request: ", address.GetString(), "\n"})
         WriteLog(trace);
 
-    Fetch fetch(address, m_dwTimeout);
+    CString text = Fetch(address, m_dwTimeout, WholeReply(m_dwTimeout)).Text();
     WriteLog("FreeDB session opened\n");
-    CString text = fetch.ReadAll();
     if (text.IsEmpty())
     {
         ShowErrorBox("Cannot connect to FreeDB server.");

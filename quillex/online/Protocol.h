@@ -18,6 +18,29 @@ constexpr int kHttpPort = 80;
 constexpr int kLongestText = 4 * 1024 * 1024;
 constexpr char kArtistSeparator[] = " / ";
 
+// The moment by which something must be done.
+class Deadline
+{
+public:
+    explicit Deadline(ULONGLONG length) : m_end(::GetTickCount64() + length) {}
+
+    bool Passed() const { return ::GetTickCount64() >= m_end; }
+    // What is left, and no more than `most`.
+    DWORD Left(DWORD most = INFINITE) const
+    {
+        const ULONGLONG now = ::GetTickCount64();
+        return static_cast<DWORD>(std::min<ULONGLONG>(now < m_end ? m_end - now : 0, most));
+    }
+
+private:
+    ULONGLONG m_end;
+};
+
+inline ULONGLONG WholeReply(DWORD timeout)
+{
+    return ULONGLONG{CCDDB::kReplyTimeouts} * timeout;
+}
+
 // A reply with such a code goes on in further lines.
 inline bool AnnouncesLines(int code)
 {
@@ -56,6 +79,32 @@ inline std::vector<CString> SplitLines(std::string_view text)
     }
     lines.emplace_back(text);
     return lines;
+}
+
+// Windows opens a device for such a name, whatever its extension and the blanks before that.
+inline bool IsDeviceName(std::string_view name)
+{
+    name = name.substr(0, name.find('.'));
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    const auto is = [](std::string_view text, const char* word) {
+        return CString(text.data(), static_cast<int>(text.size())).CompareNoCase(word) == 0;
+    };
+    const bool numbered = name.size() == 4 && std::isdigit(static_cast<BYTE>(name[3])) &&
+                          (is(name.substr(0, 3), "COM") || is(name.substr(0, 3), "LPT"));
+    return numbered || is(name, "CON") || is(name, "PRN") || is(name, "AUX") || is(name, "NUL");
+}
+
+// Whether any part of the path is a device name, which leads out of every folder.
+inline bool NamesADevice(std::string_view path)
+{
+    for (size_t start = 0; start <= path.size();)
+    {
+        const size_t end = std::min(path.find_first_of("\\/", start), path.size());
+        if (IsDeviceName(path.substr(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 inline CString HostAndPort(const CCDDBSite& site)

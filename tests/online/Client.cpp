@@ -129,7 +129,7 @@ TEST_F(Client, BothRoadsRefuseABadRecord)
         Serve({reply, reply});
         EXPECT_FALSE(client.Read(site, kDiscId, "rock", record)) << fault;
         EXPECT_EQ(client.GetLastError(), 10043u) << fault;
-        EXPECT_NE(client.GetLastCommandResponse(), "") << fault;
+        EXPECT_TRUE(client.GetLastCommandResponse().View().starts_with(kHeaders)) << fault;
         EXPECT_FALSE(client.ReadHTTP(site, kDiscId, "rock", record)) << fault;
         EXPECT_EQ(client.GetLastError(), 10043u) << fault;
     }
@@ -154,6 +154,90 @@ TEST_F(Client, ASilentServerFailsWithinTheTimeOut)
         EXPECT_GE(waited, kTimeout * 9 / 10) << ownSocket;
         EXPECT_LT(waited, kTimeout + kMargin) << ownSocket;
     }
+}
+
+// Each road's failure, or nothing when it could not open the address, which WinINet tells by throwing.
+bool Fails(const std::function<BOOL()>& call)
+{
+    try
+    {
+        return !call();
+    }
+    catch (CInternetException* exception)
+    {
+        exception->Delete();
+        return true;
+    }
+}
+
+TEST_F(Client, EveryRoadEndsWithinItsDeadlineHoweverTheServerBehaves)
+{
+    // A whole reply may take four time-outs; a query that goes on through WinINet takes two such waits and a pause.
+    constexpr DWORD kTimeout = 250, kWholeReply = 4 * kTimeout, kQueryPause = 500;
+    // For a loaded machine; far shorter than the servers' stalls.
+    constexpr DWORD kMargin = 3000, kStall = 12'000;
+    const std::pair<const char*, Server::Reply> servers[] = {
+        {"drips its body", {kHeaders + "210 rock\r\n", Server::Drip(kStall)}},
+        {"never sends its body", {kHeaders, Server::Silence(kStall)}},
+        {"never ends its headers", {"HTTP/1.0 200 OK\r\nX-Slow: ", Server::Drip(kStall)}}};
+    const struct
+    {
+        const char* road;
+        std::function<BOOL()> call;
+        DWORD limit;
+    } roads[] = {{"own socket", [&] { return client.Read(site, kDiscId, "rock", record); }, kWholeReply},
+                 {"WinINet", [&] { return client.ReadHTTP(site, kDiscId, "rock", record); }, kWholeReply},
+                 {"query", [&] { return client.Query(site, kDiscId, DiscPositions(), matches, false); },
+                  2 * kWholeReply + kQueryPause},
+                 {"submission", [&] { return client.Submit(site, "rock", "a@b", record, "", 0); }, kWholeReply}};
+    client.SetTimeout(kTimeout);
+    MessageBoxes boxes;
+    for (const auto& [behaviour, reply] : servers)
+    {
+        for (const auto& [road, call, limit] : roads)
+        {
+            Serve({reply, reply});
+            const ULONGLONG start = ::GetTickCount64();
+            EXPECT_TRUE(Fails(call)) << road << ", " << behaviour;
+            EXPECT_LT(::GetTickCount64() - start, limit + kMargin) << road << ", " << behaviour;
+        }
+    }
+}
+
+// With the signature that hosts are given, so that this overrides it.
+struct ReceivingClient : NamedClient
+{
+    BOOL ReadResponse(CHTTPSocket& socket, char* terminator, char*& buffer, int initialSize, DWORD mode) override
+    {
+        calls.push_back(terminator + std::string("|") + std::to_string(initialSize) + "|" + std::to_string(mode));
+        return CCDDB::ReadResponse(socket, terminator, buffer, initialSize, mode);
+    }
+
+    std::vector<std::string> calls;
+};
+
+TEST_F(Client, AHostCanReceiveRepliesItself)
+{
+    ReceivingClient receiving;
+    Serve({Ok("200 rock 14034b03 A / Song\r\n"), Ok("210 rock\r\n" + DiscText() + ".\r\n")});
+    EXPECT_TRUE(receiving.Query(site, kDiscId, DiscPositions(), matches, false));
+    EXPECT_TRUE(receiving.Read(site, kDiscId, "rock", record));
+    EXPECT_EQ(receiving.calls, (std::vector<std::string>{"\r\n.\r\n|4096|1", "\r\n.\r\n|4096|0"}));
+}
+
+TEST(Hello, NamesOnlyLettersAndDigits)
+{
+    CCDDB client;
+    char name[256] = "";
+    ::GetEnvironmentVariableA("WINEUSERNAME", name, sizeof name);
+    ASSERT_TRUE(::SetEnvironmentVariableA("WINEUSERNAME", "John Smith-2"));
+    EXPECT_EQ(client.GetUserNameA(), "John_Smith_2");
+    EXPECT_EQ(client.GetHelloCommand(), "hello=John_Smith_2+" + client.GetHostName() + "+ZidUDEZ+1.27&proto=5");
+
+    // Wine takes the user name from there; without it the system has none to give.
+    ASSERT_TRUE(::SetEnvironmentVariableA("WINEUSERNAME", nullptr));
+    EXPECT_EQ(client.GetUserNameA(), "Unknown");
+    ::SetEnvironmentVariableA("WINEUSERNAME", name);
 }
 
 TEST_F(Client, SpeaksToAProxyAndReplacesRetiredHosts)

@@ -286,7 +286,8 @@ TEST(DamagedAnswers, ReceivingStopsAtTheEndOfEveryReply)
         CHTTPSocket socket;
         ASSERT_TRUE(peer.Connect(socket, reply, damage.Below(4) == 0));
         char* received = nullptr;
-        const BOOL whole = client.ReadResponse(socket, "\r\n.\r\n", received, damage.Below(2) ? 4096 : 7, mode);
+        char terminator[] = "\r\n.\r\n";
+        const BOOL whole = client.ReadResponse(socket, terminator, received, damage.Below(2) ? 4096 : 7, mode);
         const std::unique_ptr<char[]> owned(received);
         const std::string text = received ? received : "";
         if (!received || text.size() > reply.size() || !reply.starts_with(text))
@@ -309,7 +310,7 @@ TEST(DamagedAnswers, ReceivingStopsAtTheEndOfEveryReply)
 
 // A reply in one to three pieces, and sometimes a silence or an endless stream after it instead of the end of the
 // connection.
-Server::Reply InPieces(const std::string& reply, Damage& damage, bool mayGoOnForEver = true)
+Server::Reply InPieces(const std::string& reply, Damage& damage)
 {
     Server::Reply pieces;
     size_t at = 0;
@@ -321,7 +322,7 @@ Server::Reply InPieces(const std::string& reply, Damage& damage, bool mayGoOnFor
     }
     pieces.push_back(reply.substr(at));
     if (const size_t ending = damage.Below(16); ending < 2)
-        pieces.push_back(ending == 0 || !mayGoOnForEver ? Server::kStaySilent : Server::kGoOnForEver);
+        pieces.push_back(ending == 0 ? Server::kStaySilent : Server::kGoOnForEver);
     return pieces;
 }
 
@@ -446,7 +447,7 @@ TEST(DamagedAnswers, TheQueryEndsOnBothRoads)
     for (size_t i = 0; i < 16; ++i)
     {
         const std::string reply = damage(seeds[i % seeds.size()]);
-        const Server::Reply pieces = InPieces(reply, damage, false);
+        const Server::Reply pieces = InPieces(reply, damage);
         witness.Begin(Described(pieces));
         // The second answers the query through WinINet, after the own socket's answer broke off.
         Server server({pieces, {reply}});
@@ -474,8 +475,7 @@ TEST(DamagedAnswers, WinInetAnswersEndWithTheirText)
     for (size_t i = 0; i < kFetchedCopies; ++i)
     {
         const std::string reply = damage(seeds[i % seeds.size()]);
-        // WinINet under Wine reads a header line that never ends for ever, as urlmon waits for ever on a silence.
-        const Server::Reply pieces = InPieces(reply, damage, false);
+        const Server::Reply pieces = InPieces(reply, damage);
         witness.Begin(Described(pieces));
         Server server({pieces});
         Exposed client;

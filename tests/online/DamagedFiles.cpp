@@ -178,11 +178,14 @@ TEST(DamagedFiles, DownloadsOfDamagedRepliesFailOrArrive)
     Damage damage(91, {"Content-Length: 4294967295\r\n", "Content-Length: -1\r\n", "Transfer-Encoding: chunked\r\n",
                        "\r\nffffffff\r\n"});
     Witness witness("downloads", 5);
+    // Some replies stall at their end, and fail after this long; others go on slowly for a while.
+    const qx::ScopedValue timeout(g_dwDownloadTimeout, 500);
     for (size_t i = 0; i < kDownloadCopies; ++i)
     {
         const std::string reply = damage(seeds[i % seeds.size()]);
-        witness.Begin(reply);
-        Server server({{reply}});
+        const std::string ending = std::array{Server::kStaySilent, Server::Drip(2000), std::string()}[i % 3];
+        witness.Begin(reply + "<then>" + ending);
+        Server server({{reply, ending}});
         const CString file = folder / ("file" + std::to_string(i)).c_str();
         const HRESULT result = DownloadFile("http://" + server.Host() + "/file", file, true, nullptr);
         if (result != S_OK && result != E_FAIL)

@@ -52,7 +52,9 @@ TEST_F(Installation, RefusesDamageAndWritesNothingOutside)
     damaged[100] ^= 1;
     WriteBytes(folder / "damaged.7z", damaged);
     std::vector<std::string> archives = {"cut.7z", "damaged.7z", "missing.7z"};
-    for (const char* outside : {"../escaped", "a/../../escaped", "/escaped", "C:escaped", "a\\..\\..\\escaped"})
+    // A device name writes elsewhere in any folder, with any extension.
+    for (const char* outside : {"../escaped", "a/../../escaped", "/escaped", "C:escaped", "a\\..\\..\\escaped",
+                                "rock/NUL", "nul.txt", "NUL /x", "a/Nul .db"})
     {
         archives.push_back("up" + std::to_string(archives.size()) + ".7z");
         folder.Run("cp good.7z " + archives.back() + " && 7z rn " + archives.back() + " x '" + outside + "'");
@@ -95,10 +97,14 @@ TEST_F(Installation, FailsWhenTheFolderCannotBeRecorded)
 TEST_F(Installation, ADownloadFailsOrIsCancelled)
 {
     HostWindow owner;
-    Server server({{HeadersFor(1000) + "cut off"}, {HeadersFor(1'000'000'000), Server::kGoOnForEver}});
+    Server server({{HeadersFor(1000) + "cut off"},
+                   {"HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found"},
+                   {HeadersFor(1'000'000'000), Server::kGoOnForEver}});
     const CString closed = ("http://127.0.0.1:" + std::to_string(ClosedPort())).c_str();
     EXPECT_EQ(DownloadFile(closed, folder / "file", true, &owner), E_FAIL);
     EXPECT_EQ(DownloadFile("http://" + server.Host() + "/cut", folder / "file", true, &owner), E_FAIL);
+    // An error page is not the file.
+    EXPECT_EQ(DownloadFile("http://" + server.Host() + "/missing", folder / "file", true, &owner), E_FAIL);
 
     const ModalDriver cancel([&](HWND dialog) {
         EXPECT_EQ(TextOf(dialog), "Downloading file");
@@ -107,6 +113,116 @@ TEST_F(Installation, ADownloadFailsOrIsCancelled)
     });
     EXPECT_EQ(DownloadFile("http://" + server.Host() + "/endless", folder / "file", true, &owner), E_ABORT);
     EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+} // namespace
+
+namespace
+{
+
+// What a download shows in its dialog: the bar's positions and the status texts, as they are set.
+class ShownProgress
+{
+public:
+    ShownProgress() : m_hook(::SetWindowsHookExA(WH_CALLWNDPROCRET, &Record, nullptr, ::GetCurrentThreadId()))
+    {
+        s_shown = &m_shown;
+    }
+
+    ~ShownProgress() { s_shown = nullptr; }
+
+    // Whether these came in this order, with others between them.
+    bool Showed(const std::vector<std::string>& expected) const
+    {
+        auto next = expected.begin();
+        for (const std::string& shown : m_shown)
+            next += next != expected.end() && shown == *next;
+        return next == expected.end();
+    }
+
+    const std::vector<std::string>& All() const { return m_shown; }
+
+private:
+    static LRESULT CALLBACK Record(int code, WPARAM w, LPARAM l)
+    {
+        const auto& message = *reinterpret_cast<const CWPRETSTRUCT*>(l);
+        const int id = ::GetDlgCtrlID(message.hwnd);
+        if (s_shown && message.message == PBM_SETPOS && id == IDC_PROGRESS_BAR)
+            s_shown->push_back(std::to_string(message.wParam));
+        if (s_shown && message.message == WM_SETTEXT && id == IDC_PROGRESS_STATUS)
+            s_shown->push_back(reinterpret_cast<const char*>(message.lParam));
+        return ::CallNextHookEx(nullptr, code, w, l);
+    }
+
+    static inline std::vector<std::string>* s_shown = nullptr;
+    std::vector<std::string> m_shown;
+    qx::UniqueHook m_hook;
+};
+
+TEST_F(Installation, ADownloadShowsItsProgress)
+{
+    // The system reports the first few kilobytes as the start of the data, once it has seen what kind they are.
+    const std::string body = RandomBytes(4000);
+    const auto reply = [&](const std::string& headers) {
+        return Server::Reply{headers + body.substr(0, 2500), Server::Silence(300), body.substr(2500, 500),
+                             Server::Silence(300), body.substr(3000)};
+    };
+    Server server({reply(HeadersFor(body.size())), reply("HTTP/1.0 200 OK\r\nCache-Control: no-store\r\n\r\n")});
+    for (const bool announced : {true, false})
+    {
+        const ShownProgress shown;
+        EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", folder / "file", true, nullptr), S_OK);
+        EXPECT_EQ(ReadBytes(folder / "file"), body);
+        const std::vector<std::string> expected =
+            announced
+                ? std::vector<std::string>{"Initializing download", "75", "Download in progress", "100",
+                                           "Finalizing download"}
+                : std::vector<std::string>{"Initializing download", "Download in progress", "Finalizing download"};
+        EXPECT_TRUE(shown.Showed(expected)) << testing::PrintToString(shown.All());
+        // Without a length the bar stays at 0.
+        const bool moved = std::ranges::any_of(shown.All(), [](const std::string& text) {
+            return std::isdigit(static_cast<unsigned char>(text[0])) && text != "0";
+        });
+        EXPECT_EQ(moved, announced) << testing::PrintToString(shown.All());
+    }
+}
+
+TEST_F(Installation, ADownloadFailsAfterASilenceButNotWhileBytesCome)
+{
+    constexpr DWORD kTimeout = 1000;
+    // For a loaded machine; far shorter than the servers' stalls.
+    constexpr DWORD kMargin = 3000, kStall = 12'000;
+    const qx::ScopedValue timeout(g_dwDownloadTimeout, kTimeout);
+    const std::pair<const char*, Server::Reply> stalls[] = {
+        {"silent from the start", {Server::Silence(kStall)}},
+        {"silent midway", {HeadersFor(1000) + std::string(500, 'x'), Server::Silence(kStall), "end"}},
+        {"never ends its headers", {"HTTP/1.0 200 OK\r\nX-Slow: ", Server::Drip(kStall)}}};
+    for (const auto& [stall, reply] : stalls)
+    {
+        Server server({reply});
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", folder / "file", true, nullptr), E_FAIL) << stall;
+        EXPECT_LT(::GetTickCount64() - start, kTimeout + kMargin) << stall;
+    }
+
+    // Cancel pressed while the server says nothing.
+    Server silent({{Server::Silence(kStall)}});
+    const std::jthread user([&] {
+        HWND dialog = nullptr;
+        if (WaitUntil(
+                [&] { return !silent.Request(0).empty() && (dialog = ::FindWindowA(nullptr, "Downloading file")); }))
+            PressButton(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(DownloadFile("http://" + silent.Host() + "/file", folder / "file", true, nullptr), E_ABORT);
+
+    // Many times the time-out in all.
+    const std::string body = RandomBytes(40'000);
+    Server::Reply slow = {HeadersFor(body.size())};
+    for (size_t at = 0; at < body.size(); at += 2000)
+        slow.insert(slow.end(), {Server::Silence(kTimeout / 5), body.substr(at, 2000)});
+    Server server({slow});
+    EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", folder / "file", true, nullptr), S_OK);
+    EXPECT_EQ(ReadBytes(folder / "file"), body);
 }
 
 } // namespace

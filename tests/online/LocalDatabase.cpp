@@ -64,7 +64,9 @@ TEST_F(LocalDatabase, FindsADiscInItsRangeFile)
 TEST_F(LocalDatabase, ACategoryCannotLeadElsewhere)
 {
     CCDDBRecord record = DiscRecord("Album");
-    for (const char* category : {".", "..", ".. ", "a/b", "..\\b", "C:x"})
+    // Nor into the root, where no lookup looks, nor to a device.
+    for (const char* category : {".", "..", ".. ", "a/b", "..\\b", "C:x", "", " ", ". .", "NUL", "nul.txt", "Nul .db",
+                                 "Con", "prn.x", "AUX", "COM1", "com0.db", "LPT9"})
         EXPECT_FALSE(client.WriteLocal(root, category, record)) << category;
     EXPECT_EQ(folder.Run("ls"), "");
 }

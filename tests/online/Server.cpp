@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include <cstdio>
+
 namespace test
 {
 
@@ -74,14 +76,34 @@ void Server::Answer(SOCKET client, const Reply& reply)
     const std::string filler(16 * 1024, 'x');
     for (const std::string& piece : reply)
     {
-        while (piece == kStaySilent && !m_stopping)
-            ::Sleep(kBetweenPieces);
+        if (&piece != reply.data() && !Wait(kBetweenPieces))
+            return;
+        if (piece == kStaySilent)
+            Wait(INFINITE);
         while (piece == kGoOnForEver && !m_stopping && ::send(client, filler.data(), filler.size(), 0) > 0)
             ::Sleep(1);
-        if (&piece != reply.data())
-            ::Sleep(kBetweenPieces);
-        ::send(client, piece.data(), piece.size(), 0);
+        DWORD length = 0;
+        if (std::sscanf(piece.c_str(), "<silence:%lu>", &length) == 1)
+            Wait(length);
+        else if (std::sscanf(piece.c_str(), "<drip:%lu>", &length) == 1)
+        {
+            for (const ULONGLONG end = ::GetTickCount64() + length;
+                 ::GetTickCount64() < end && Wait(kBetweenPieces) && ::send(client, "x", 1, 0) > 0;)
+                ;
+        }
+        else if (piece != kStaySilent && piece != kGoOnForEver)
+            ::send(client, piece.data(), piece.size(), 0);
     }
+}
+
+bool Server::Wait(DWORD milliseconds) const
+{
+    for (const ULONGLONG end = ::GetTickCount64() + milliseconds; !m_stopping; ::Sleep(5))
+    {
+        if (milliseconds != INFINITE && ::GetTickCount64() >= end)
+            return true;
+    }
+    return false;
 }
 
 CCDDBSite Server::Site(BOOL queryScript) const

@@ -19,6 +19,9 @@ public:
     using Reply = std::vector<std::string>;
     static inline const std::string kStaySilent = "<silence>";
     static inline const std::string kGoOnForEver = "<endless>";
+    // Says nothing for so long, or sends a byte every 30 ms for so long, and then goes on with the next piece.
+    static std::string Silence(DWORD milliseconds) { return "<silence:" + std::to_string(milliseconds) + ">"; }
+    static std::string Drip(DWORD milliseconds) { return "<drip:" + std::to_string(milliseconds) + ">"; }
 
     explicit Server(std::vector<Reply> replies);
     ~Server();
@@ -30,6 +33,8 @@ public:
 
 private:
     void Answer(SOCKET client, const Reply& reply);
+    // False when the server stops first.
+    bool Wait(DWORD milliseconds) const;
 
     SOCKET m_listener;
     int m_port = 0;
