@@ -41,7 +41,7 @@ BOOL CDib::LoadBitmap(const char* name, HINSTANCE instance)
 
     qx::ByteReader reader(resource);
     reader.Skip(HeaderAndTableSize());
-    const qx::Bytes rows = reader.Take(RowsSize());
+    const qx::Bytes rows = reader.Take(StoredRowsSize());
     if (!reader.Ok() || !AllocateRows())
     {
         Free();
@@ -72,10 +72,11 @@ DWORD CDib::WriteToArchive(CArchive& ar)
         m_pHeader->biSizeImage = RowsSize();
 
     const DWORD rowsOffset = sizeof(BITMAPFILEHEADER) + HeaderAndTableSize();
-    const BITMAPFILEHEADER file{.bfType = kBitmapSignature, .bfSize = rowsOffset + RowsSize(), .bfOffBits = rowsOffset};
+    const DWORD rowsSize = StoredRowsSize();
+    const BITMAPFILEHEADER file{.bfType = kBitmapSignature, .bfSize = rowsOffset + rowsSize, .bfOffBits = rowsOffset};
     ar.Write(&file, sizeof file);
     ar.Write(m_pHeader, HeaderAndTableSize());
-    ar.Write(m_pBits, RowsSize());
+    ar.Write(m_pBits, rowsSize);
     return file.bfSize;
 }
 
@@ -97,7 +98,7 @@ DWORD CDib::ReadFromArchive(CArchive& ar)
     CDib loaded;
     if (ar.Read(stored.data(), stored.size()) != stored.size() || !loaded.AdoptStoredHeader(stored))
         return 0;
-    const DWORD rowsSize = loaded.RowsSize();
+    const DWORD rowsSize = loaded.StoredRowsSize();
     if (!MayHold(ar, rowsSize) || !loaded.AllocateRows() || ar.Read(loaded.m_pBits, rowsSize) != rowsSize)
         return 0;
 
