@@ -657,6 +657,8 @@ private:
 
 std::uint64_t CountBits(const Block& block)
 {
+    if (&block == &FullBlock())
+        return kBlockBits;
     std::uint64_t count = 0;
     for (const std::uint32_t word : block)
         count += std::popcount(word);
@@ -665,6 +667,11 @@ std::uint64_t CountBits(const Block& block)
 
 std::uint64_t CountDifferentBits(const Block& first, const Block& second)
 {
+    // A vector may claim all the blocks there are as full ones.
+    if (&first == &FullBlock())
+        return kBlockBits - CountBits(second);
+    if (&second == &FullBlock())
+        return kBlockBits - CountBits(first);
     std::uint64_t count = 0;
     for (unsigned i = 0; i < kBlockWords; ++i)
         count += std::popcount(first[i] ^ second[i]);
