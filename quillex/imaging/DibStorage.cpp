@@ -9,6 +9,9 @@ namespace
 constexpr WORD kBitmapSignature = 0x4D42; // "BM"
 // From this size on, a block is allocated only when the file really has the bytes for it.
 constexpr DWORD kLargeBlock = 1024 * 1024;
+// Each pair of bytes of run-length rows stands for at most 255 pixels, so rows that would be far larger than that are
+// a damaged header.
+constexpr DWORD kMostRunLengthGain = 256;
 
 qx::Bytes BitmapResource(HINSTANCE instance, const char* name)
 {
@@ -99,6 +102,9 @@ DWORD CDib::ReadFromArchive(CArchive& ar)
     if (ar.Read(stored.data(), stored.size()) != stored.size() || !loaded.AdoptStoredHeader(stored))
         return 0;
     const DWORD rowsSize = loaded.StoredRowsSize();
+    const DWORD blockSize = loaded.RowsBlockSize();
+    if (blockSize >= kLargeBlock && blockSize / kMostRunLengthGain > rowsSize)
+        return 0;
     if (!MayHold(ar, rowsSize) || !loaded.AllocateRows() || ar.Read(loaded.m_pBits, rowsSize) != rowsSize)
         return 0;
 

@@ -231,6 +231,8 @@ TEST(DibArchive, KeepsRunLengthRowsAsTheyCame)
     CDib again;
     EXPECT_EQ(again.ReadFromArchive(Reading(stored).Archive()), stored.size());
     EXPECT_EQ(Stored(again), original);
+    // Such rows cannot stand for a picture of 128 MB.
+    EXPECT_EQ(again.ReadFromArchive(Reading(Patched(original, 18, 0x02000010)).Archive()), 0u);
     test::WriteBytes(folder / "again.bmp", stored);
     EXPECT_EQ(folder.Run("convert again.bmp -depth 8 rgb:-"), folder.Run("convert " + picture + " -depth 8 rgb:-"));
 }
