@@ -277,3 +277,59 @@ TEST(Damage, DisplayItemFiles)
         });
     std::printf("%d cases\n", cases);
 }
+
+TEST(Damage, SettingsImports)
+{
+    const test::TempFolder folder;
+    const std::vector<std::string> seeds = {
+        "<?xml version=\"1.0\"?>\n<K NAME='hkey_current_user'><k name=\"Software\"><k name='QuillexDamage'>\n"
+        "<v name=\"a\" value=\"Don't &amp; &lt;Stop&gt;\"/><v name='b' type='REG_DWORD' value='12'/>\n"
+        "<v name='c' type='REG_BINARY' value='0A0B0c'/><v name='d' type=\"REG_MULTI_SZ\" value='x&#10;y'/>\n"
+        "<k name='e'><v name='f' type='REG_EXPAND_SZ' value='%x%'/></k>\n</k></k></K>\n"};
+    const CString path = folder / "settings.xml";
+    test::MessageBoxes boxes;
+    const int cases = damage::Feed(
+        "settings imports", seeds,
+        {.mutations = 600, .tokens = {"<", ">", "/>", "'", "=", "&", ";", "<k name='x'>", "REG_BINARY", "REG_DWORD"}},
+        [&](const std::string& bytes) {
+            test::WriteBytes(path, bytes);
+            RegistryXML::XmlReader reader;
+            const BOOL imported = RegistryXML::ImportFile(reader, path);
+            boxes.texts.clear();
+            ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QuillexDamage");
+            return imported != FALSE;
+        });
+    std::printf("%d cases\n", cases);
+}
+
+TEST(Damage, SkinFiles)
+{
+    const test::TempFolder folder;
+    CDib face;
+    face.Create(24, 30, 20);
+    ASSERT_TRUE(SaveDibToPNG(&face, nullptr, folder / "face.png"));
+    const std::vector<std::string> seeds = {
+        "<?xml version='1.0' encoding='UTF-8'?><skin><dialog><background><normal>face.png</normal></background>"
+        "<item id='7' type='label'><rect>1,2,20,10</rect><font>Arial,14,1</font><color>255,0,0</color></item>"
+        "<item id='2' type='button'><rect>2*3,0,10/2,4+-1</rect><normal>face.png</normal></item></dialog></skin>"};
+    const CString path = folder / "skin.xml";
+    const int cases = damage::Feed(
+        "skin files", seeds,
+        {.mutations = 500, .tokens = {"<", ">", "</item>", "'", "=", "&", ",", "2147483647", "\xEF\xBB\xBF", "\xC3"}},
+        [&](const std::string& bytes) {
+            test::WriteBytes(path, bytes);
+            _tagXMLNode root;
+            if (!root.LoadFile(path))
+                return false;
+            CSkinDialog dialog(0);
+            try
+            {
+                return dialog.LoadFromXML(&root, folder.Path());
+            }
+            catch (const std::pair<std::string, int>&)
+            {
+                return false;
+            }
+        });
+    std::printf("%d cases\n", cases);
+}
