@@ -238,14 +238,17 @@ bool CConsoleOutputReader::ReadPieces(CallbackWatch& watch)
 
 bool CConsoleOutputReader::CallBack(CallbackWatch& watch, bool& endListening)
 {
-    if (!m_pfnCallback)
+    // Read while the owner still waits: once the callback runs, it may give up and go.
+    const Callback callback = m_pfnCallback;
+    void* const user = m_pCallbackUser;
+    if (!callback)
         return true;
     {
         const qx::ScopedLock watching(watch.lock);
         watch.inCallback = true;
         watch.callbackStart = ::GetTickCount();
     }
-    endListening = AfxCallGuarded(0, [&] { return m_pfnCallback(this, m_pCallbackUser); }) == kEndListening;
+    endListening = AfxCallGuarded(0, [&] { return callback(this, user); }) == kEndListening;
     const qx::ScopedLock watching(watch.lock);
     watch.inCallback = false;
     return !watch.abandoned;
