@@ -44,7 +44,7 @@ void MeasureRenderer(const test::TempFolder& folder)
 
     MeasuredRenderer renderer;
     const double through = bench::BestSeconds(3, [&] { renderer.PlayThrough(folder / "song.cdg"); });
-    bench::Report("Open and 30 frames a second", through * 1e3, "ms", "1/10 of FFmpeg", through <= ffmpeg / 10);
+    bench::Report("Open and 30 frames a second", through * 1e3, "ms", "1/20 of FFmpeg", through <= ffmpeg / 20);
 
     constexpr int kJumps = 500;
     std::mt19937 random;

@@ -39,7 +39,8 @@ public:
     // A thumbprint tells which pixels are covered at every 20 seconds of a song. The caller deletes the buffer with
     // delete[]. False when the file cannot be opened.
     static bool GetCDGThumbprint(const char* name, BYTE*& buffer, int& size);
-    // The number of pixels in which two thumbprints differ. Both must be whole: their sizes are not used.
+    // The number of pixels in which two thumbprints differ, or -1 when either is cut off, longer than its size or no
+    // thumbprint at all.
     static int GetCDGThumbprintDiff(const BYTE* first, int firstSize, const BYTE* second, int secondSize);
 
     // Graphics packs at most this far apart belong to one span.

@@ -1,5 +1,6 @@
 // Thumbprints: one bit for each pixel of the window, at every 20 seconds of a song, in BitMagic's serialised form.
 #include "MaskPlayer.h"
+#include "ThumbprintReader.h"
 
 #include <bm/bm.h>
 #include <bm/bmserial.h>
@@ -35,14 +36,6 @@ Bits CollectSnapshots(MaskPlayer& player)
     return bits;
 }
 
-Bits Deserialised(const BYTE* thumbprint)
-{
-    Bits bits;
-    if (thumbprint)
-        bm::deserialize(bits, thumbprint);
-    return bits;
-}
-
 } // namespace
 
 bool CCDGScanner::GetCDGThumbprint(const char* name, BYTE*& buffer, int& size)
@@ -61,7 +54,9 @@ bool CCDGScanner::GetCDGThumbprint(const char* name, BYTE*& buffer, int& size)
     return true;
 }
 
-int CCDGScanner::GetCDGThumbprintDiff(const BYTE* first, int, const BYTE* second, int)
+int CCDGScanner::GetCDGThumbprintDiff(const BYTE* first, int firstSize, const BYTE* second, int secondSize)
 {
-    return (Deserialised(first) ^ Deserialised(second)).count();
+    if (!first || !second || firstSize < 0 || secondSize < 0)
+        return -1;
+    return CompareThumbprints(qx::AsBytes(first, firstSize), qx::AsBytes(second, secondSize));
 }

@@ -12,6 +12,8 @@ constexpr DWORD kPollInterval = 25;
 constexpr DWORD kInputPipeBytes = 10'000'000;
 constexpr DWORD kTerminationWait = 5'000;
 constexpr int kEndListening = 1;
+// How long a host's callback may keep a stopping reader waiting.
+constexpr DWORD kStopGrace = 100;
 
 // How much can be read without blocking; nothing at all once the pipe is broken.
 std::optional<DWORD> BytesWaiting(HANDLE source)
@@ -87,7 +89,17 @@ int EndAndGetResult(HANDLE process)
 
 } // namespace
 
-CConsoleOutputReader::CConsoleOutputReader(HANDLE readHandle) : m_hRead(readHandle) {}
+struct CConsoleOutputReader::CallbackWatch
+{
+    CCritSecEx lock;
+    bool inCallback = false;
+    DWORD callbackStart = 0;
+    bool abandoned = false;
+};
+
+CConsoleOutputReader::CConsoleOutputReader(HANDLE readHandle)
+    : m_hRead(readHandle), m_watch(std::make_shared<CallbackWatch>())
+{}
 
 CConsoleOutputReader::~CConsoleOutputReader()
 {
@@ -128,13 +140,37 @@ void CConsoleOutputReader::JoinThread()
     if (!m_pThread || m_pThread->m_nThreadID == ::GetCurrentThreadId())
         return;
     m_wakeUp.SetEvent();
-    // It may also be sending a message to a window of this thread.
-    while (::MsgWaitForMultipleObjects(1, &m_pThread->m_hThread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
+    // The thread never blocks but in the host's callback, which may also be sending a message to a window of this
+    // thread. A thread is never ended from outside: it may hold a lock of the heap or of the host.
+    for (;;)
     {
-        MSG message;
-        ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        const DWORD woken = ::MsgWaitForMultipleObjects(1, &m_pThread->m_hThread, FALSE, kStopGrace, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0 + 1)
+        {
+            MSG message;
+            ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        else if (woken != WAIT_TIMEOUT || AbandonStuckThread())
+            break;
     }
     m_pThread.reset();
+}
+
+// Leaves a thread whose callback has run too long to end by itself; it then deletes its own thread object.
+bool CConsoleOutputReader::AbandonStuckThread()
+{
+    const qx::ScopedLock watching(m_watch->lock);
+    if (!m_watch->inCallback || ::GetTickCount() - m_watch->callbackStart < kStopGrace)
+        return false;
+    m_watch->abandoned = true;
+    m_pThread->m_bAutoDelete = TRUE;
+    m_pThread.release();
+    m_watch = std::make_shared<CallbackWatch>();
+    const qx::ScopedLock lock(m_lock);
+    m_hThread = nullptr;
+    if (!m_pending.IsEmpty())
+        m_lines.push_back(std::exchange(m_pending, CString()));
+    return true;
 }
 
 std::vector<CString> CConsoleOutputReader::GetLines()
@@ -150,7 +186,11 @@ UINT CConsoleOutputReader::ThreadHelper(void* reader)
 
 UINT CConsoleOutputReader::ReaderLoop()
 {
-    AfxCallGuarded([this] { ReadPieces(); });
+    const std::shared_ptr<CallbackWatch> watch = m_watch;
+    bool owned = true;
+    AfxCallGuarded([&] { owned = ReadPieces(*watch); });
+    if (!owned)
+        return 0;
     const qx::ScopedLock lock(m_lock);
     m_hThread = nullptr;
     if (!m_pending.IsEmpty())
@@ -159,7 +199,7 @@ UINT CConsoleOutputReader::ReaderLoop()
 }
 
 // Only reads what is there, so the thread is never stuck in a read and can always be asked to end.
-void CConsoleOutputReader::ReadPieces()
+bool CConsoleOutputReader::ReadPieces(CallbackWatch& watch)
 {
     // Once finishing: what was in the pipe at that moment. A grandchild may go on writing for ever.
     std::optional<DWORD> left;
@@ -171,7 +211,7 @@ void CConsoleOutputReader::ReadPieces()
         }();
         const std::optional<DWORD> waiting = source ? BytesWaiting(source) : std::nullopt;
         if (!waiting)
-            return;
+            return true;
         if (finishing && !left)
             left = waiting;
         if (waiting == 0u)
@@ -183,13 +223,35 @@ void CConsoleOutputReader::ReadPieces()
         char piece[kPieceBytes];
         DWORD read = 0;
         if (!::ReadFile(source, piece, std::min(left.value_or(*waiting), kPieceBytes), &read, nullptr) || read == 0)
-            return;
+            return true;
         if (left)
             *left -= read;
         TakePiece({piece, read});
-        if (m_pfnCallback && m_pfnCallback(this, m_pCallbackUser) == kEndListening)
-            return;
+        bool endListening = false;
+        if (!CallBack(watch, endListening))
+            return false;
+        if (endListening)
+            return true;
     }
+    return true;
+}
+
+bool CConsoleOutputReader::CallBack(CallbackWatch& watch, bool& endListening)
+{
+    // Read while the owner still waits: once the callback runs, it may give up and go.
+    const Callback callback = m_pfnCallback;
+    void* const user = m_pCallbackUser;
+    if (!callback)
+        return true;
+    {
+        const qx::ScopedLock watching(watch.lock);
+        watch.inCallback = true;
+        watch.callbackStart = ::GetTickCount();
+    }
+    endListening = AfxCallGuarded(0, [&] { return callback(this, user); }) == kEndListening;
+    const qx::ScopedLock watching(watch.lock);
+    watch.inCallback = false;
+    return !watch.abandoned;
 }
 
 void CConsoleOutputReader::TakePiece(std::string_view piece)

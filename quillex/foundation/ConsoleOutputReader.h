@@ -18,7 +18,8 @@ public:
     ~CConsoleOutputReader();
 
     void StartListening();
-    // Returns once the thread has ended, which includes a callback that it is in.
+    // Returns once the thread has ended, or once its callback has run for 100 ms: the thread is then left to end by
+    // itself when the callback returns, and the callback must not use its reader any more.
     void Stop();
     // May be called at any time, also from the callbacks.
     std::vector<CString> GetLines();
@@ -40,11 +41,16 @@ public:
     void* m_pCallbackUser = nullptr;
 
 private:
-    void ReadPieces();
+    struct CallbackWatch;
+
+    // False when the owner has given up on the thread, which then must not touch this object again.
+    bool ReadPieces(CallbackWatch& watch);
+    bool CallBack(CallbackWatch& watch, bool& endListening);
     void TakePiece(std::string_view piece);
     // Lets the thread read what the pipe holds now, and waits for its end.
     void Finish();
     void JoinThread();
+    bool AbandonStuckThread();
 
     std::vector<CString> m_lines;
     // Cleared to ask the thread to end.
@@ -56,6 +62,8 @@ private:
     HANDLE m_hThread = nullptr;
     std::unique_ptr<CWinThread> m_pThread;
     CEvent m_wakeUp;
+    // Shared with the thread, so that it outlives an owner that gave up on it.
+    std::shared_ptr<CallbackWatch> m_watch;
 
     // The reader thread's own.
     CString m_pending;

@@ -90,7 +90,7 @@ CDib::CDib(const CDib& other) : CObject()
     if (IsPaletteDepth(GetBitCount()))
         std::copy_n(other.GetColorTable(), 1 << GetBitCount(), GetColorTable());
     if (other.m_pBits && AllocateRows())
-        std::memcpy(m_pBits, other.m_pBits, RowsSize());
+        std::memcpy(m_pBits, other.m_pBits, RowsBlockSize());
 }
 
 CDib& CDib::operator=(const CDib& other)
@@ -134,7 +134,7 @@ bool CDib::AllocateHeader(qx::Bytes headerAndTable)
 
 bool CDib::AllocateRows()
 {
-    m_pBits = static_cast<BYTE*>(AllocateLocked(RowsSize()));
+    m_pBits = static_cast<BYTE*>(AllocateLocked(RowsBlockSize()));
     if (!m_pBits)
         Free();
     return m_pBits != nullptr;
@@ -166,6 +166,12 @@ RGBQUAD* CDib::GetColorTable() const
 DWORD CDib::GetPaletteSize() const
 {
     return m_pHeader ? DeclaredColours(*m_pHeader) * sizeof(RGBQUAD) : 0;
+}
+
+DWORD CDib::StoredRowsSize() const
+{
+    const bool runLength = m_pHeader->biCompression == BI_RLE8 || m_pHeader->biCompression == BI_RLE4;
+    return runLength ? m_pHeader->biSizeImage : RowsSize();
 }
 
 DWORD CDib::HeaderAndTableSize() const

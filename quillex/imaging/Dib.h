@@ -5,6 +5,7 @@
 #include <afxwin.h>
 #include <platform/base/ByteReader.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 // A device-independent bitmap: a header with its colour table, and the pixel rows, in two blocks of global memory.
@@ -164,6 +165,9 @@ private:
     bool AdoptStoredHeader(qx::Bytes stored);
     DWORD HeaderAndTableSize() const;
     DWORD RowsSize() const { return GetBytesPerLine() * GetHeight(); }
+    // What the rows take in a file: run-length rows take what the header says. The block holds the larger of the two.
+    DWORD StoredRowsSize() const;
+    DWORD RowsBlockSize() const { return std::max(RowsSize(), StoredRowsSize()); }
 
     BYTE* m_pBits = nullptr;
     BITMAPINFOHEADER* m_pHeader = nullptr;

@@ -9,6 +9,9 @@ namespace
 constexpr WORD kBitmapSignature = 0x4D42; // "BM"
 // From this size on, a block is allocated only when the file really has the bytes for it.
 constexpr DWORD kLargeBlock = 1024 * 1024;
+// Each pair of bytes of run-length rows stands for at most 255 pixels, so rows that would be far larger than that are
+// a damaged header.
+constexpr DWORD kMostRunLengthGain = 256;
 
 qx::Bytes BitmapResource(HINSTANCE instance, const char* name)
 {
@@ -41,7 +44,7 @@ BOOL CDib::LoadBitmap(const char* name, HINSTANCE instance)
 
     qx::ByteReader reader(resource);
     reader.Skip(HeaderAndTableSize());
-    const qx::Bytes rows = reader.Take(RowsSize());
+    const qx::Bytes rows = reader.Take(StoredRowsSize());
     if (!reader.Ok() || !AllocateRows())
     {
         Free();
@@ -72,10 +75,11 @@ DWORD CDib::WriteToArchive(CArchive& ar)
         m_pHeader->biSizeImage = RowsSize();
 
     const DWORD rowsOffset = sizeof(BITMAPFILEHEADER) + HeaderAndTableSize();
-    const BITMAPFILEHEADER file{.bfType = kBitmapSignature, .bfSize = rowsOffset + RowsSize(), .bfOffBits = rowsOffset};
+    const DWORD rowsSize = StoredRowsSize();
+    const BITMAPFILEHEADER file{.bfType = kBitmapSignature, .bfSize = rowsOffset + rowsSize, .bfOffBits = rowsOffset};
     ar.Write(&file, sizeof file);
     ar.Write(m_pHeader, HeaderAndTableSize());
-    ar.Write(m_pBits, RowsSize());
+    ar.Write(m_pBits, rowsSize);
     return file.bfSize;
 }
 
@@ -97,7 +101,10 @@ DWORD CDib::ReadFromArchive(CArchive& ar)
     CDib loaded;
     if (ar.Read(stored.data(), stored.size()) != stored.size() || !loaded.AdoptStoredHeader(stored))
         return 0;
-    const DWORD rowsSize = loaded.RowsSize();
+    const DWORD rowsSize = loaded.StoredRowsSize();
+    const DWORD blockSize = loaded.RowsBlockSize();
+    if (blockSize >= kLargeBlock && blockSize / kMostRunLengthGain > rowsSize)
+        return 0;
     if (!MayHold(ar, rowsSize) || !loaded.AllocateRows() || ar.Read(loaded.m_pBits, rowsSize) != rowsSize)
         return 0;
 

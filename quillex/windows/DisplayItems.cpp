@@ -18,6 +18,8 @@ namespace
 
 constexpr char kSolidMode[] = "solid";
 constexpr char kGradientMode[] = "gradient";
+// Wider than any screen: the mask of wrapped text is as wide as its rectangle, and a wider one is a damaged item.
+constexpr int kWidestText = 16'384;
 
 COLORREF ColourOf(const _tagXMLNode& element, const char* attribute)
 {
@@ -113,7 +115,8 @@ void CTextParams::PaintMultiline(CDib* target, CString text, CDC* dc, CDib* targ
     if (!target || text.Trim().IsEmpty() || m_rect.IsRectEmpty())
         return;
     CDib mask;
-    if (Quillex::CDibFont::CreateMultilineMask(text.Wide(), m_rect.Width(), dc, &m_font, &mask, m_nHorzAlign))
+    const int width = std::min<int>(m_rect.Width(), kWidestText);
+    if (Quillex::CDibFont::CreateMultilineMask(text.Wide(), width, dc, &m_font, &mask, m_nHorzAlign))
         PaintMask(*this, mask, *target, targetAlpha);
 }
 

@@ -66,6 +66,38 @@ TEST(Frame, OfALyricPageIsUpscaledAndShaded)
     EXPECT_GT(CountPixels(*emulator.m_pFrame, RGB(255, 255, 255)), 500);
 }
 
+TEST(Frame, OfATextLineHasAnOutlineAGradientAndAShadowAtTwiceTheRadius)
+{
+    CCDGEmulator emulator;
+    emulator.m_bHQX = emulator.m_bGradient = true;
+    emulator.SettingsChanged();
+    // White columns 60 to 65 and rows 60 to 71 on blue; the widened mask makes it a line of rows 58 to 73, which the
+    // 600 x 432 frame has in rows 116 to 147.
+    Play(emulator, Coloured().Tile(10, 5, 0, 1));
+    emulator.PrepareFrame();
+    ASSERT_EQ(emulator.m_lines, (Lines{{58, 73}}));
+    const CDib& frame = *emulator.m_pFrame;
+    const auto pixel = [&](int x, int y) {
+        const BYTE* const bytes = frame.GetPixelAddress(x, y);
+        return std::pair(RGB(bytes[2], bytes[1], bytes[0]), bytes[3]);
+    };
+
+    // Row 130 is the line's row 14 of 32, which takes curve 45 (a factor of 1.141): the blue of the background
+    // around the text is opaque there, and brighter.
+    EXPECT_EQ(pixel(118, 130), std::pair(RGB(0, 0, 146), BYTE{255}));
+    EXPECT_EQ(pixel(110, 130), std::pair(kBlue, BYTE{0}));
+    // Down one column of the text: curves 15, 45 and 23 turn its 240 into 201, 255 and 212.
+    EXPECT_EQ(pixel(124, 120), std::pair(RGB(201, 201, 201), BYTE{255}));
+    EXPECT_EQ(pixel(124, 130), std::pair(RGB(255, 255, 255), BYTE{255}));
+    EXPECT_EQ(pixel(124, 143), std::pair(RGB(212, 212, 212), BYTE{255}));
+    // The shadow of radius 4 is moved 4 down and blurred over 4 more, so it ends below row 155; one of radius 2 would
+    // end below row 151. It falls to the right and down only.
+    EXPECT_EQ(pixel(124, 153).first, RGB(0, 0, 0));
+    EXPECT_GT(pixel(124, 153).second, 0);
+    EXPECT_EQ(pixel(124, 156), std::pair(kBlue, BYTE{0}));
+    EXPECT_EQ(pixel(112, 152), std::pair(kBlue, BYTE{0}));
+}
+
 TEST(Gradient, FollowsItsProfileOverTheWholeWindow)
 {
     CCDGEmulator emulator;

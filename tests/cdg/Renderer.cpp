@@ -50,6 +50,54 @@ TEST(Renderer, GivesAnyMomentAsAStraightPlayWould)
     }
 }
 
+// Idle packs only count, and a restore marks the colours as changed, so a song of them shows what a call did.
+struct CountingRenderer : InspectedRenderer
+{
+    struct Call
+    {
+        bool operator==(const Call&) const = default;
+
+        int played;
+        bool restored;
+    };
+
+    Call Frame(double seconds)
+    {
+        m_emulator.m_bColorsChanged = false;
+        const int before = m_emulator.m_nIdlePacks;
+        GetFrame(seconds);
+        return {m_emulator.m_nIdlePacks - before, m_emulator.m_bColorsChanged};
+    }
+};
+
+TEST(Renderer, PlaysOnForNearFramesAndRestoresTheNearestStateForJumps)
+{
+    std::string song = SongWriter().IdleUntil(60 * 300).Bytes();
+    CMemFile file(reinterpret_cast<BYTE*>(song.data()), song.size());
+    CountingRenderer renderer;
+    ASSERT_TRUE(renderer.Open("song.cdg", &file, true));
+    EXPECT_EQ(renderer.Frame(12.5), (CountingRenderer::Call{3750, false}));
+    EXPECT_EQ(renderer.SavedSeconds(), (std::vector{0, 5, 10}));
+    // Slot 5, then packs 1,500 to 2,159.
+    EXPECT_EQ(renderer.Frame(7.2), (CountingRenderer::Call{660, true}));
+    EXPECT_EQ(renderer.Frame(30.0), (CountingRenderer::Call{6000, true}));
+    EXPECT_EQ(renderer.SavedSeconds(), (std::vector{0, 5, 10, 15, 20, 25}));
+    EXPECT_EQ(renderer.Frame(4.0), (CountingRenderer::Call{1200, true}));
+
+    CountingRenderer playing;
+    ASSERT_TRUE(playing.Open("song.cdg", &file, true));
+    int played = 0;
+    for (int frame = 1; frame <= 30 * 40; ++frame)
+    {
+        const CountingRenderer::Call call = playing.Frame(frame / 30.0);
+        EXPECT_FALSE(call.restored) << frame;
+        played += call.played;
+    }
+    EXPECT_EQ(played, CCDGInputFile::TimeToPack(40.0));
+    // Slot 40 waits for the pack after the last frame.
+    EXPECT_EQ(playing.SavedSeconds(), (std::vector{0, 5, 10, 15, 20, 25, 30, 35}));
+}
+
 TEST(Renderer, SavesNoStateBeyondTheEnd)
 {
     std::string song = RandomSong(1000, 1);

@@ -33,7 +33,8 @@ struct Scanning : testing::Test
 
     int Difference(const SongWriter& a, const SongWriter& b)
     {
-        return CCDGScanner::GetCDGThumbprintDiff(Thumbprint(a).data(), 0, Thumbprint(b).data(), 0);
+        const std::vector<BYTE> first = Thumbprint(a), second = Thumbprint(b);
+        return CCDGScanner::GetCDGThumbprintDiff(first.data(), first.size(), second.data(), second.size());
     }
 
     const TempFolder folder;

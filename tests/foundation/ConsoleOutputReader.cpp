@@ -2,6 +2,8 @@
 
 #include <quillex/quillex.h>
 
+#include <thread>
+
 namespace
 {
 
@@ -50,6 +52,65 @@ TEST(ConsoleCommand, ACancelledOneKeepsItsOutputAndSkipsTheDelay)
                                          kLongerThanAnyTest, nullptr, nullptr, cancelAfterOutput, &cancel),
               259);
     EXPECT_EQ(output.Left(6), "a\r\nb\r\n");
+}
+
+// A host's callback that does not return until the test lets it.
+struct BlockingCallback
+{
+    static int Wait(Reader*, void* user)
+    {
+        auto& self = *static_cast<BlockingCallback*>(user);
+        self.entered.SetEvent();
+        ::WaitForSingleObject(self.released, INFINITE);
+        return 0;
+    }
+
+    // Runs the call on a thread of its own, so that the test ends even when the call never does.
+    bool EndsWhileBlocked(const std::function<void()>& call)
+    {
+        CEvent done(FALSE, TRUE);
+        std::thread caller([&] {
+            call();
+            done.SetEvent();
+        });
+        const bool ended = ::WaitForSingleObject(entered, test::kDeadline) == WAIT_OBJECT_0 &&
+                           ::WaitForSingleObject(done, test::kDeadline) == WAIT_OBJECT_0;
+        released.SetEvent();
+        caller.join();
+        return ended;
+    }
+
+    CEvent entered{FALSE, TRUE}, released{FALSE, TRUE};
+};
+
+TEST(ConsoleCommand, GivesUpOnAReaderCallbackThatDoesNotReturn)
+{
+    BlockingCallback blocking;
+    CString output;
+    qx::UniqueHandle thread;
+    int result = 0;
+    EXPECT_TRUE(blocking.EndsWhileBlocked([&] {
+        result = Reader::ExecCommandAndWait(Child("lines 3"), test::kDeadline, output, nullptr, thread.Put(), nullptr,
+                                            0, BlockingCallback::Wait, &blocking);
+    }));
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(output, "a\r\nb\r\nc\r\n\r\nd\r\n");
+    // Once its callback returns, the abandoned thread ends without touching the reader that has gone.
+    EXPECT_EQ(::WaitForSingleObject(thread.Get(), test::kDeadline), WAIT_OBJECT_0);
+
+    qx::UniqueHandle readEnd, writeEnd;
+    ::CreatePipe(readEnd.Put(), writeEnd.Put(), nullptr, 0);
+    CFile(writeEnd.Get()).Write("x\ny", 3);
+    BlockingCallback second;
+    auto reader = std::make_unique<Reader>(readEnd.Get());
+    reader->m_pfnCallback = BlockingCallback::Wait;
+    reader->m_pCallbackUser = &second;
+    reader->StartListening();
+    EXPECT_TRUE(second.EndsWhileBlocked([&] {
+        reader->Stop();
+        EXPECT_EQ(reader->GetLines(), (std::vector<CString>{"x", "y"}));
+        reader.reset();
+    }));
 }
 
 struct ListeningToAPipe : testing::Test

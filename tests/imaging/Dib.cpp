@@ -213,6 +213,30 @@ TEST(DibArchive, LeavesWhatIsNoPictureForTheNextReader)
     }
 }
 
+TEST(DibArchive, KeepsRunLengthRowsAsTheyCame)
+{
+    const test::TempFolder folder;
+    const std::string picture = "-size 16x4 xc:red -fill blue -draw 'point 3,1' -type palette";
+    const std::string original = folder.Run("convert " + picture + " -compress RLE bmp3:-");
+    CDib dib;
+    ASSERT_EQ(dib.ReadFromArchive(Reading(original).Archive()), original.size());
+    ASSERT_EQ(dib.GetHeader()->biCompression, DWORD{BI_RLE8});
+
+    // The stream declares its own length, and holds exactly that.
+    const std::string stored = Stored(dib);
+    EXPECT_EQ(stored, original);
+    DWORD declared = 0;
+    std::memcpy(&declared, &stored[2], sizeof declared);
+    EXPECT_EQ(declared, stored.size());
+    CDib again;
+    EXPECT_EQ(again.ReadFromArchive(Reading(stored).Archive()), stored.size());
+    EXPECT_EQ(Stored(again), original);
+    // Such rows cannot stand for a picture of 128 MB.
+    EXPECT_EQ(again.ReadFromArchive(Reading(Patched(original, 18, 0x02000010)).Archive()), 0u);
+    test::WriteBytes(folder / "again.bmp", stored);
+    EXPECT_EQ(folder.Run("convert again.bmp -depth 8 rgb:-"), folder.Run("convert " + picture + " -depth 8 rgb:-"));
+}
+
 TEST(DibArchive, RefusesDamagedPictures)
 {
     const std::string good = Stored(GreyRamp());
