@@ -363,6 +363,7 @@ TEST(StaticImageVE, KeysItsPictureAndShadowsItOnItsBackground)
     constexpr int kSquare = 12 * 12;
     EXPECT_EQ(test::CountPixels(shadowed, kRed, own), kSquare);
     EXPECT_EQ(test::CountPixels(shadowed, kRed, CRect(2, 2, 14, 14)), kSquare);
+    EXPECT_EQ(test::CountPixels(shadowed, kRed), kSquare);
     EXPECT_EQ(test::CountPixels(shadowed, kWhite, own), 0);
     image.SetImageShadow(FALSE);
     const CDib plain = picture();
