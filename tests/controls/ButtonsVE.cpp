@@ -316,7 +316,7 @@ TYPED_TEST(CommandLinkFrames, ShowOnlyWhileHotThemedAndClassic)
         SCOPED_TRACE(themed ? "themed" : "classic");
         test::HostWindow host;
         test::MoveMouse(host, kOutside);
-        auto& link = Make<TypeParam>(host, "Title\nA note");
+        auto& link = Make<TypeParam>(host, "Title\nA note", BS_MULTILINE);
         if (!themed)
             styles.SetWindowTheme(link, L" ", L" ");
         const int middle = kRect.Height() / 2, right = kRect.Width() - 1;
