@@ -316,7 +316,7 @@ TYPED_TEST(CommandLinkFrames, ShowOnlyWhileHotThemedAndClassic)
         SCOPED_TRACE(themed ? "themed" : "classic");
         test::HostWindow host;
         test::MoveMouse(host, kOutside);
-        auto& link = Make<TypeParam>(host, "Title\nA note");
+        auto& link = Make<TypeParam>(host, "Title\nA note", BS_MULTILINE);
         if (!themed)
             styles.SetWindowTheme(link, L" ", L" ");
         const int middle = kRect.Height() / 2, right = kRect.Width() - 1;
@@ -363,6 +363,7 @@ TEST(StaticImageVE, KeysItsPictureAndShadowsItOnItsBackground)
     constexpr int kSquare = 12 * 12;
     EXPECT_EQ(test::CountPixels(shadowed, kRed, own), kSquare);
     EXPECT_EQ(test::CountPixels(shadowed, kRed, CRect(2, 2, 14, 14)), kSquare);
+    EXPECT_EQ(test::CountPixels(shadowed, kRed), kSquare);
     EXPECT_EQ(test::CountPixels(shadowed, kWhite, own), 0);
     image.SetImageShadow(FALSE);
     const CDib plain = picture();

@@ -319,6 +319,47 @@ TEST(GridMoves, FailWithoutHarmWhenTheHostRefusesAChange)
     }
 }
 
+TEST(GridMoves, CarryCallbackCellsAndCellImagesWithTheirRows)
+{
+    // A derived grid fills the second column on request, from the row's item data.
+    struct NamingGrid : CGridListCtrlEx
+    {
+        bool OnDisplayCellText(int nRow, int nCol, CString& text) override
+        {
+            text.Format("live %d", static_cast<int>(GetItemData(nRow)));
+            return nCol == 1;
+        }
+        bool OnDisplayCellImage(int nRow, int, int& image) override
+        {
+            image = 20 + static_cast<int>(GetItemData(nRow));
+            return true;
+        }
+    };
+    test::HostWindow host;
+    NamingGrid grid;
+    ASSERT_TRUE(grid.Create(kChild | LVS_REPORT, CRect(10, 10, 400, 300), &host, kId));
+    grid.SetExtendedStyle(grid.GetExtendedStyle() | LVS_EX_SUBITEMIMAGES);
+    GridTest::Fill(grid, 3, 4);
+    for (int nRow = 0; nRow < 4; ++nRow)
+    {
+        grid.SetItemData(nRow, nRow);
+        grid.SetItemText(nRow, 1, LPSTR_TEXTCALLBACKA);
+        grid.SetCellImage(nRow, 2, 10 + nRow);
+        grid.SetCellImage(nRow, 0, nRow == 0 ? I_IMAGECALLBACK : nRow);
+    }
+    grid.SelectRow(0, true);
+    ASSERT_TRUE(grid.MoveSelectedRows(-1));
+    const int order[] = {1, 2, 3, 0};
+    for (int nRow = 0; nRow < 4; ++nRow)
+    {
+        EXPECT_EQ(grid.GetItemText(nRow, 0), GridTest::Cell(order[nRow], 0));
+        EXPECT_EQ(grid.GetCellImage(nRow, 2), 10 + order[nRow]) << nRow;
+        grid.SetItemData(nRow, 50 + nRow);
+        EXPECT_EQ(grid.GetItemText(nRow, 1), CString("live ") + char('0' + 5) + char('0' + nRow)) << nRow;
+        EXPECT_EQ(grid.GetCellImage(nRow, 0), order[nRow] == 0 ? 70 + nRow : order[nRow]) << nRow;
+    }
+}
+
 TEST_F(GridColumns, ShowTheEmptyTextUntilTheFirstRow)
 {
     grid.DeleteAllItems();

@@ -309,6 +309,15 @@ BOOL CGridListCtrlEx::SetCellImage(int nRow, int nCol, int nImageId)
     return SetItem(&item);
 }
 
+int CGridListCtrlEx::StoredCellImage(int nRow, int nCol) const
+{
+    bool requested = false;
+    m_pImageRequested = &requested;
+    const int image = GetCellImage(nRow, nCol);
+    m_pImageRequested = nullptr;
+    return requested ? I_IMAGECALLBACK : image;
+}
+
 bool CGridListCtrlEx::IsCellCallback(int nRow, int nCol) const
 {
     if (GetStyle() & LVS_OWNERDATA)
@@ -487,6 +496,8 @@ BOOL CGridListCtrlEx::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = 0;
     auto* const info = reinterpret_cast<NMLVDISPINFOA*>(pNMHDR);
     LVITEMA& item = info->item;
+    if (m_pImageRequested && (item.mask & LVIF_IMAGE))
+        *m_pImageRequested = true;
     const int nRow = item.iItem;
     if (nRow < 0 || nRow >= GetItemCount() || item.iSubItem < 0 || item.iSubItem >= GetColumnCount())
         return FALSE;

@@ -222,8 +222,12 @@ private:
     void SetVisibilityWidth(int nCol, int width);
     void LimitWidth(int nCol, HDITEMA* item);
     void ScrollWithoutSmearing();
+    // The image that the list keeps for a cell: I_IMAGECALLBACK where the list asks for it whenever it is read.
+    int StoredCellImage(int nRow, int nCol) const;
 
     bool m_bVisibilityWidth = false;
+    // Set while StoredCellImage reads, to hear whether the list asked for the image.
+    mutable bool* m_pImageRequested = nullptr;
 };
 
 #include <quillex/controls/grid/GridDragDrop.h>

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 namespace
 {
@@ -84,20 +86,39 @@ std::vector<int> MovedOrder(const MoveContext& move)
     return order;
 }
 
-// All that a row holds. Its state keeps only what belongs to the row, not to the list's focus and selection marks.
+// All that a row holds. Its state keeps only what belongs to the row, not to the list's focus and selection marks. A
+// cell that a derived grid fills on request stays one, and a cell's own image goes with its row.
 struct RowSnapshot
 {
     static constexpr UINT kStates =
         LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED | LVIS_OVERLAYMASK | LVIS_STATEIMAGEMASK;
 
-    RowSnapshot(const CGridListCtrlEx& grid, int nRow, int columns)
+    struct Cell
     {
-        item.mask = LVIF_IMAGE | LVIF_PARAM | LVIF_STATE | LVIF_INDENT;
+        CString text;
+        bool callback = false;
+        std::optional<int> image;
+    };
+
+    // The images come from storedImage, which keeps the callback's mark.
+    RowSnapshot(const CGridListCtrlEx& grid, int nRow, int columns, const std::function<int(int, int)>& storedImage)
+    {
+        item.mask = LVIF_PARAM | LVIF_STATE | LVIF_INDENT;
         item.iItem = nRow;
         item.stateMask = kStates;
         grid.GetItem(&item);
+        item.mask |= LVIF_IMAGE;
+        item.iImage = storedImage(nRow, 0);
+        const bool cellImages = grid.GetExtendedStyle() & LVS_EX_SUBITEMIMAGES;
         for (int nCol = 0; nCol < columns; ++nCol)
-            texts.push_back(grid.GetItemText(nRow, nCol));
+        {
+            Cell& cell = cells.emplace_back();
+            cell.callback = grid.IsCellCallback(nRow, nCol);
+            if (!cell.callback)
+                cell.text = grid.GetItemText(nRow, nCol);
+            if (nCol > 0 && cellImages)
+                cell.image = storedImage(nRow, nCol);
+        }
     }
 
     // False when the list, or its parent, refuses the change.
@@ -106,17 +127,30 @@ struct RowSnapshot
         LVITEMA row = item;
         row.mask |= LVIF_TEXT;
         row.iItem = nRow;
-        row.pszText = const_cast<char*>(texts.empty() ? "" : texts[0].GetString());
+        row.pszText = cells.empty() ? const_cast<char*>("") : TextOf(cells[0]);
         if (!grid.SetItem(&row))
             return false;
-        for (int nCol = 1; nCol < std::ssize(texts); ++nCol)
-            if (!grid.SetItemText(nRow, nCol, texts[nCol]))
+        for (int nCol = 1; nCol < std::ssize(cells); ++nCol)
+        {
+            LVITEMA cell{};
+            cell.mask = LVIF_TEXT | (cells[nCol].image ? LVIF_IMAGE : 0);
+            cell.iItem = nRow;
+            cell.iSubItem = nCol;
+            cell.pszText = TextOf(cells[nCol]);
+            cell.iImage = cells[nCol].image.value_or(0);
+            if (!grid.SetItem(&cell))
                 return false;
+        }
         return true;
     }
 
+    static char* TextOf(const Cell& cell)
+    {
+        return cell.callback ? LPSTR_TEXTCALLBACKA : const_cast<char*>(cell.text.GetString());
+    }
+
     LVITEMA item{};
-    std::vector<CString> texts;
+    std::vector<Cell> cells;
 };
 
 void DrawArrow(CDC& dc, bool ascending)
@@ -506,7 +540,7 @@ bool CGridListCtrlEx::MoveSelectedRows(int nDropRow)
     for (int nRow = 0; nRow < count; ++nRow)
     {
         context.selected[nRow] = IsRowSelected(nRow);
-        rows.emplace_back(*this, nRow, columns);
+        rows.emplace_back(*this, nRow, columns, [this](int row, int col) { return StoredCellImage(row, col); });
     }
     const std::vector<int> order = MovedOrder(context);
     for (int nRow = 0; nRow < count; ++nRow)

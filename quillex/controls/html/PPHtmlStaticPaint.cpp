@@ -17,8 +17,11 @@ constexpr BYTE kTextureColoring = 5;
 CPoint PlaceBlock(CSize block, CSize client, CSize margins, DWORD align, DWORD style)
 {
     DWORD across = align & PLACE_HCENTER, down = align & PLACE_VCENTER;
-    // The alignments are values of the type field, not bits: SS_SIMPLE holds the bit of SS_CENTER.
-    const DWORD type = style & SS_TYPEMASK;
+    // The alignments are values of the type field, not bits: SS_SIMPLE holds the bit of SS_CENTER. But turning the
+    // wrapping off adds the bits of SS_LEFTNOWORDWRAP to the type, and a centred or right-aligned label stays so.
+    DWORD type = style & SS_TYPEMASK;
+    if ((type & SS_LEFTNOWORDWRAP) == SS_LEFTNOWORDWRAP)
+        type &= ~SS_LEFTNOWORDWRAP;
     if (!across)
         across = type == SS_CENTER ? PLACE_HCENTER : type == SS_RIGHT ? PLACE_RIGHT : PLACE_LEFT;
     if (!down)

@@ -107,6 +107,8 @@ void CStaticTextVE::OnSysColorChange()
 BEGIN_MESSAGE_MAP(CStaticImageVE, CStatic)
     ON_WM_PAINT()
     ON_WM_SYSCOLORCHANGE()
+    ON_MESSAGE(STM_SETIMAGE, &CStaticImageVE::OnSetPicture)
+    ON_MESSAGE(STM_SETICON, &CStaticImageVE::OnSetPicture)
 END_MESSAGE_MAP()
 
 CStaticImageVE::CStaticImageVE() : m_crBackground(::GetSysColor(COLOR_BTNFACE)) {}
@@ -147,6 +149,20 @@ void CStaticImageVE::OnPaint()
     FillWithBrushOrColour(dc, picture ? withShadow : CClientRect(this), m_bOwnBackground ? nullptr : brush,
                           m_crBackground);
     DrawPicture(dc, picture, imageRect, m_crTransparent, kIconBackdrop, IsWindowEnabled(), m_bShadow);
+}
+
+// The plain static draws a new picture at once, where its own style places it, and this control's painting would leave
+// that copy beside its own.
+LRESULT CStaticImageVE::OnSetPicture(WPARAM, LPARAM)
+{
+    const bool visible = IsWindowVisible();
+    if (visible)
+        SetRedraw(FALSE);
+    const LRESULT previous = Default();
+    if (visible)
+        SetRedraw(TRUE);
+    Invalidate();
+    return previous;
 }
 
 void CStaticImageVE::OnSysColorChange()

@@ -51,6 +51,7 @@ public:
 protected:
     void OnPaint();
     void OnSysColorChange();
+    LRESULT OnSetPicture(WPARAM, LPARAM);
 
     BOOL m_bShadow = TRUE;
     BOOL m_bOwnBackground = FALSE;

@@ -93,6 +93,21 @@ TEST_F(Label, PlacesASimpleStaticsPictureLeft)
     EXPECT_EQ(BoundsOf(Picture(), kRed).left, 0);
 }
 
+TEST_F(Label, KeepsItsAlignmentWhenItStopsWrapping)
+{
+    for (const DWORD style : {SS_CENTER, SS_RIGHT})
+    {
+        Create("", style);
+        label.SetIcon(kHalfRedIcon);
+        const CRect wrapped = BoundsOf(Picture(), kRed);
+        EXPECT_GT(wrapped.left, 50) << style;
+        label.SetWrapText(FALSE);
+        EXPECT_EQ(BoundsOf(Picture(), kRed), wrapped) << style;
+        label.SetWrapText(TRUE);
+        label.DestroyWindow();
+    }
+}
+
 TEST_F(Label, KeepsTheWrappingChosenBeforeItsWindow)
 {
     label.SetWrapText(FALSE);

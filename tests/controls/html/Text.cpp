@@ -240,6 +240,34 @@ TEST_F(Markup, DrawsAPageWithEveryTag)
     ASSERT_FALSE(Areas().empty());
     EXPECT_GT(test::CountPixels(enabled, kBlue, Areas().front()), 10);
     EXPECT_GT(test::CountPixels(enabled, kYellow, band(20, 50)), 100);
+    // "left", "centre" and "right" are the first lines that hold one short word each, and stand where their tags put
+    // them; the justified lines below them reach the right edge too.
+    std::vector<CRect> lines;
+    bool inLine = false;
+    for (int y = 0; y < width.bottom; ++y)
+    {
+        CRect ink;
+        for (int x = 0; x < width.right; ++x)
+            if (enabled.GetPixel(x, y) != kWhite)
+                ink.UnionRect(ink, CRect(x, y, x + 1, y + 1));
+        if (ink.IsRectEmpty())
+            inLine = false;
+        else if (std::exchange(inLine, true))
+            lines.back().UnionRect(lines.back(), ink);
+        else
+            lines.push_back(ink);
+    }
+    const auto narrow = std::ranges::find_if(lines, [](const CRect& line) { return line.Width() < 50; });
+    ASSERT_GE(lines.end() - narrow, 6);
+    const int edge = narrow[2].right;
+    EXPECT_GT(edge, 580);
+    EXPECT_LT(narrow[0].left, 3);
+    EXPECT_NEAR(narrow[1].CenterPoint().x, edge / 2, 3);
+    for (int line = 3; line < 5; ++line)
+    {
+        EXPECT_LT(narrow[line].left, 3) << line;
+        EXPECT_NEAR(narrow[line].right, edge, 2) << line;
+    }
     // The table's header cell is wheat and its frame navy; the two rows of effect cells below shade into navy.
     constexpr COLORREF kWheat = RGB(245, 222, 179), kNavy = RGB(0, 0, 128);
     const CRect wheat = BoundsOf(enabled, kWheat);
