@@ -128,7 +128,12 @@ TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFro
                    order + "concat=v=0:a=1' -ac 2 a.wav && lame --quiet -V 2 -t a.wav a.mp3");
         const __int64 decoded = std::stoll("0" + folder.Run("ffmpeg -v error -i a.mp3 -f s16le - | wc -c")) / 4;
         ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
-        EXPECT_NEAR(file.GetLength(), decoded, kMp3Frame) << order << forced;
+        const __int64 foreseen = file.GetLength();
+        CComPtr<IBaseFilter> decoder;
+        decoder.Attach(CMedia::FindFilterInGraph("MP3 Decoder", file.m_pGraph));
+        EXPECT_EQ(decoder != nullptr, forced) << "the scheme of the splitter and the decoder";
+        decoder.Release();
+        EXPECT_NEAR(foreseen, decoded, kMp3Frame) << order << forced;
         std::string all;
         EXPECT_TRUE(test::WaitUntil([&] {
             std::string bytes(4096 * 4, '\0');
@@ -138,17 +143,22 @@ TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFro
         const __int64 delivered = all.size() / 4;
         EXPECT_NEAR(delivered, decoded, kMp3Frame) << order << forced;
         EXPECT_EQ(file.GetLength(), delivered) << order << forced;
+        EXPECT_NEAR(foreseen, delivered, kMp3Frame) << order << forced;
+        // Counted from the end that the stream has settled, into frames that are still held.
+        EXPECT_EQ(file.Seek(10'000, CFile::end), delivered - 10'000);
+        EXPECT_TRUE(Read(20'000) == all.substr(all.size() - 40'000)) << order << forced;
         file.Seek(file.TimeToSample(order[1] == '0' ? 1.0 : 7.0), CFile::begin);
         EXPECT_NEAR(ReadPitch(), 440, 10) << order << forced;
     }
 }
 
-// A Xing frame alone, which counts a frame that is not there.
+// The first frame alone of a second of sound, as of a download cut short: a frame that counts those that are gone.
 TEST_F(MediaFileStream, EndsAtOnceWithLengthZeroWhenTheDecoderGivesNoSound)
 {
-    folder.Run("ffmpeg -v error -f lavfi -i anullsrc=r=44100 -t 0 a.wav && lame --quiet a.wav b.mp3 && "
+    folder.Run("ffmpeg -v error -f lavfi -i anullsrc=r=44100 -t 1 a.wav && lame --quiet a.wav b.mp3 && "
                "head -c 417 b.mp3 >a.mp3");
     ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
+    EXPECT_GT(file.GetLength(), 0);
     int frame = 0;
     const DWORD start = ::GetTickCount();
     EXPECT_EQ(file.Read(&frame, 1), 0);
