@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -138,6 +139,8 @@ constexpr int kVbriOffset = kHeaderBytes + 32;
 constexpr int kVbriFramesOffset = 14;
 constexpr DWORD kXingHasFrames = 0x1;
 constexpr int kVbrProbeBytes = 64;
+// Of any version and layer, in bits per second.
+constexpr __int64 kLowestBitRate = 8000;
 
 int SamplesPerFrame(int version, int layer)
 {
@@ -203,7 +206,13 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     const std::vector<BYTE> first = ReadFirstFrame(path);
     const __int64 frames =
         first.empty() ? info.GetNumFrames() : CountOfVbrFrame(first, info.GetNumFrames()).value_or(info.GetNumFrames());
-    return Mp3Extent{frames * SamplesPerFrame(info.GetMPEGVersion(), info.GetMPEGLayer()), info.GetSampleRate()};
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    ::GetFileAttributesExA(path, GetFileExInfoStandard, &attributes);
+    const __int64 bytes = (static_cast<__int64>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+    const __int64 sampleFrames = frames * SamplesPerFrame(info.GetMPEGVersion(), info.GetMPEGLayer());
+    // Every byte at the lowest bit rate.
+    const __int64 mostFrames = std::max(sampleFrames, bytes * CHAR_BIT * info.GetSampleRate() / kLowestBitRate);
+    return Mp3Extent{sampleFrames, info.GetSampleRate(), mostFrames};
 }
 
 CMP3Info::CMP3Info(CString path)

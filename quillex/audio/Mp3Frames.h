@@ -8,6 +8,8 @@ struct Mp3Extent
 {
     __int64 frames;
     int sampleRate;
+    // More than the file can hold, even where the walk ended early at bytes that are no frames.
+    __int64 mostFrames;
 };
 
 std::optional<Mp3Extent> MeasureMp3(const char* path);

@@ -10,6 +10,8 @@
 
 using MediaFileStream = MediaFileFixture;
 
+constexpr int kMp3Frame = 1152;
+
 TEST_F(MediaFileStream, ReadsEveryFrameOfAWavThroughASmallRing)
 {
     file.ResizeBuffers(200'000, 40'000);
@@ -119,7 +121,6 @@ TEST_F(MediaFileStream, DecodesAndSeeksAnMp3)
 // Without a Xing frame DirectShow guesses the duration of a variable rate from the first frames.
 TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFromOpen)
 {
-    constexpr int kMp3Frame = 1152;
     for (const auto& [order, forced] : {std::pair{"[0][1]", false}, {"[1][0]", false}, {"[0][1]", true}})
     {
         CMediaFile::c_bForceMP3Scheme = forced;
@@ -134,12 +135,7 @@ TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFro
         EXPECT_EQ(decoder != nullptr, forced) << "the scheme of the splitter and the decoder";
         decoder.Release();
         EXPECT_NEAR(foreseen, decoded, kMp3Frame) << order << forced;
-        std::string all;
-        EXPECT_TRUE(test::WaitUntil([&] {
-            std::string bytes(4096 * 4, '\0');
-            all.append(bytes.data(), file.Read(bytes.data(), 4096) * 4);
-            return file.GetPosition() == file.GetLength() && file.Read(bytes.data(), 1) == 0;
-        }));
+        const std::string all = ReadToTheEnd();
         const __int64 delivered = all.size() / 4;
         EXPECT_NEAR(delivered, decoded, kMp3Frame) << order << forced;
         EXPECT_EQ(file.GetLength(), delivered) << order << forced;
@@ -150,6 +146,20 @@ TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFro
         file.Seek(file.TimeToSample(order[1] == '0' ? 1.0 : 7.0), CFile::begin);
         EXPECT_NEAR(ReadPitch(), 440, 10) << order << forced;
     }
+}
+
+// Joined files, with a long run of bytes between them that are no frames, at which the frame count gives up.
+TEST_F(MediaFileStream, DeliversTheSoundBehindBytesThatTheFrameCountCannotCross)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=1 -ac 2 -write_xing 0 a.mp3 && "
+               "ffmpeg -v error -f lavfi -i sine=880:d=5 -ac 2 -write_xing 0 b.mp3 && "
+               "{ cat a.mp3; head -c 150000 /dev/zero; cat b.mp3; } >ab.mp3");
+    const __int64 decoded = std::stoll("0" + folder.Run("ffmpeg -v quiet -i ab.mp3 -f s16le - | wc -c")) / 4;
+    ASSERT_TRUE(file.Open(folder / "ab.mp3", CFile::modeRead));
+    const __int64 delivered = ReadToTheEnd().size() / 4;
+    // The decoders may differ by a frame at the join.
+    EXPECT_NEAR(delivered, decoded, 2 * kMp3Frame);
+    EXPECT_EQ(file.GetLength(), delivered);
 }
 
 // The first frame alone of a second of sound, as of a download cut short: a frame that counts those that are gone.
