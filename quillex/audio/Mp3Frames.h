@@ -3,7 +3,8 @@
 #include <optional>
 
 // The sound of an MP3 file in sample frames, counted without decoding it: from its Xing or VBRI frame, or else by
-// walking its frame headers. Nothing when the file holds no MPEG audio frame.
+// walking its frame headers, less the silence that the encoder says it added. Nothing when the file holds no MPEG
+// audio frame.
 struct Mp3Extent
 {
     __int64 frames;
