@@ -10,6 +10,8 @@ UINT CHelperThreads::Run(void* helper)
 void CHelperThreads::Start(std::function<void()> job)
 {
     End();
+    // In the order in which TellToStop takes them.
+    const qx::ScopedLock gate(m_gate);
     const qx::ScopedLock lock(m_section);
     // Somebody else may have started one since.
     TellToStop();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -137,7 +138,21 @@ constexpr int kXingOffsets[2][2] = {{kHeaderBytes + 17, kHeaderBytes + 9}, {kHea
 constexpr int kVbriOffset = kHeaderBytes + 32;
 constexpr int kVbriFramesOffset = 14;
 constexpr DWORD kXingHasFrames = 0x1;
-constexpr int kVbrProbeBytes = 64;
+constexpr DWORD kXingHasBytes = 0x2;
+constexpr DWORD kXingHasToc = 0x4;
+constexpr DWORD kXingHasQuality = 0x8;
+constexpr int kXingFieldBytes = 4;
+constexpr int kXingTocBytes = 100;
+// Behind the Xing fields LAME names itself, and tells further on how many samples of silence it put before and after
+// the sound, in 12 bits each, which the decoder leaves out. Other encoders write the same fields under their own
+// names, which the splitter does not heed.
+constexpr int kEncoderNameBytes = 9;
+constexpr char kLame[] = "LAME";
+constexpr int kEncoderPaddingOffset = 21;
+constexpr int kEncoderPaddingBytes = 3;
+constexpr int kVbrProbeBytes = 192;
+// Of any version and layer, in bits per second.
+constexpr __int64 kLowestBitRate = 8000;
 
 int SamplesPerFrame(int version, int layer)
 {
@@ -151,26 +166,49 @@ bool HasTag(qx::Bytes frame, size_t offset, const char* tag)
     return offset + kHeaderBytes <= frame.size() && std::memcmp(frame.data() + offset, tag, kHeaderBytes) == 0;
 }
 
-// The frames of sound that a Xing or VBRI frame counts; it holds no sound itself. Nothing when the first frame is
-// an ordinary one.
-std::optional<__int64> CountOfVbrFrame(qx::Bytes frame, int walked)
+struct VbrFrame
+{
+    // Frames of sound, of which the first frame is none.
+    __int64 frames;
+    // The samples of silence that the encoder added, which a decoder leaves out.
+    int padding;
+};
+
+// The reader stands behind the Xing fields.
+int EncoderPadding(qx::ByteReader reader)
+{
+    const qx::Bytes name = reader.Take(kEncoderNameBytes);
+    reader.Skip(kEncoderPaddingOffset - kEncoderNameBytes);
+    const qx::Bytes padding = reader.Take(kEncoderPaddingBytes);
+    if (!reader.Ok() || std::memcmp(name.data(), kLame, std::size(kLame) - 1) != 0)
+        return 0;
+    const int before = padding[0] << 4 | padding[1] >> 4;
+    const int after = (padding[1] & 0x0F) << 8 | padding[2];
+    return before + after;
+}
+
+// What a Xing or VBRI frame tells of the sound; it holds none itself. Nothing when the first frame is an ordinary one.
+std::optional<VbrFrame> ReadVbrFrame(qx::Bytes frame, int walked)
 {
     const auto header = std::bit_cast<FrameHeader>(qx::ByteReader(frame).U32BigEndian());
     const int offset = kXingOffsets[kVersions[header.version] == CMP3Info::kMpeg1][header.channelMode == kMono];
     if (HasTag(frame, offset, "Xing") || HasTag(frame, offset, "Info"))
     {
-        qx::ByteReader reader(frame.subspan(offset));
-        reader.Skip(kHeaderBytes);
+        qx::ByteReader reader(frame.subspan(offset + kHeaderBytes));
         const DWORD flags = reader.U32BigEndian();
-        const DWORD count = reader.U32BigEndian();
-        return reader.Ok() && (flags & kXingHasFrames) ? count : walked - 1;
+        const std::optional<DWORD> count = flags & kXingHasFrames ? std::optional(reader.U32BigEndian()) : std::nullopt;
+        if (!reader.Ok())
+            return VbrFrame{walked - 1, 0};
+        reader.Skip((flags & kXingHasBytes ? kXingFieldBytes : 0) + (flags & kXingHasToc ? kXingTocBytes : 0) +
+                    (flags & kXingHasQuality ? kXingFieldBytes : 0));
+        return VbrFrame{count.value_or(walked - 1), EncoderPadding(reader)};
     }
     if (HasTag(frame, kVbriOffset, "VBRI"))
     {
         qx::ByteReader reader(frame.subspan(kVbriOffset));
         reader.Skip(kVbriFramesOffset);
         const DWORD count = reader.U32BigEndian();
-        return reader.Ok() ? count : walked - 1;
+        return VbrFrame{reader.Ok() ? count : walked - 1, 0};
     }
     return std::nullopt;
 }
@@ -201,9 +239,16 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     if (!(info.GetValidity() & CMP3Info::kHasFrames) || info.GetMPEGLayer() == 0 || info.GetSampleRate() == 0)
         return std::nullopt;
     const std::vector<BYTE> first = ReadFirstFrame(path);
-    const __int64 frames =
-        first.empty() ? info.GetNumFrames() : CountOfVbrFrame(first, info.GetNumFrames()).value_or(info.GetNumFrames());
-    return Mp3Extent{frames * SamplesPerFrame(info.GetMPEGVersion(), info.GetMPEGLayer()), info.GetSampleRate()};
+    const VbrFrame counted = (first.empty() ? std::nullopt : ReadVbrFrame(first, info.GetNumFrames()))
+                                 .value_or(VbrFrame{info.GetNumFrames(), 0});
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    ::GetFileAttributesExA(path, GetFileExInfoStandard, &attributes);
+    const __int64 bytes = (static_cast<__int64>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+    const __int64 sampleFrames = std::max<__int64>(
+        counted.frames * SamplesPerFrame(info.GetMPEGVersion(), info.GetMPEGLayer()) - counted.padding, 0);
+    // Every byte at the lowest bit rate.
+    const __int64 mostFrames = std::max(sampleFrames, bytes * CHAR_BIT * info.GetSampleRate() / kLowestBitRate);
+    return Mp3Extent{sampleFrames, info.GetSampleRate(), mostFrames};
 }
 
 CMP3Info::CMP3Info(CString path)

@@ -8,9 +8,9 @@
 class CCyclicBuffer;
 class CWnd;
 
-// Encodes the frames written to it into an MP3 file, with the lame_enc.dll in the host's folder, or else beside the library; without that DLL,
-// Open gives false. It takes 16-bit mono or stereo, and the format must be set before the first frame. Only Close
-// completes the file.
+// Encodes the frames written to it into an MP3 file, with the lame_enc.dll in the host's folder, or else beside the
+// library; without that DLL, Open gives false. It takes 16-bit mono or stereo, and the format must be set before the
+// first frame. Only Close completes the file.
 class QUILLEX_API CMP3OutFile : public CSoundFile
 {
 public:

@@ -227,9 +227,11 @@ bool CWaveFile::MakeRoom(__int64 position, __int64 bytes)
     const bool moved = InsertFileSpace(chunks, newChunks - chunks, m_file);
     if (moved)
     {
-        // What the chunks leave behind in the frames that were sought over would be heard as noise.
-        const std::vector<BYTE> zeros(static_cast<size_t>(std::max<__int64>(position - end, 1)));
-        WriteAt(m_file, end, zeros.data(), zeros.size());
+        // What the chunks leave behind in the frames that were sought over would be heard as noise. Beyond the old
+        // end of the file the new space holds zeros already.
+        const __int64 stale = std::clamp<__int64>(position - end, 0, m_nTrailingBytes);
+        const std::vector<BYTE> zeros(static_cast<size_t>(std::max<__int64>(stale, 1)));
+        WriteAt(m_file, end, zeros.data(), static_cast<UINT>(stale));
         if (newChunks > newEnd)
             WriteAt(m_file, newEnd, zeros.data(), 1);
         m_nTrailingBytes = chunkBytes + (newChunks - newEnd);

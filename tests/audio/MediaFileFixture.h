@@ -54,6 +54,18 @@ protected:
         return bytes;
     }
 
+    // Everything from the read position to the end of the stream.
+    std::string ReadToTheEnd()
+    {
+        std::string all, bytes(4096 * file.GetBlockAlign(), '\0');
+        EXPECT_TRUE(test::WaitUntil([&] {
+            const int read = file.Read(bytes.data(), 4096);
+            all.append(bytes.data(), read * file.GetBlockAlign());
+            return read == 0 && file.GetPosition() == file.GetLength();
+        }));
+        return all;
+    }
+
     // The number of the first of the next frames, or -1 when they do not follow one another.
     int ReadRun(int frames = 4096)
     {

@@ -10,6 +10,8 @@
 
 using MediaFileStream = MediaFileFixture;
 
+constexpr int kMp3Frame = 1152;
+
 TEST_F(MediaFileStream, ReadsEveryFrameOfAWavThroughASmallRing)
 {
     file.ResizeBuffers(200'000, 40'000);
@@ -116,39 +118,64 @@ TEST_F(MediaFileStream, DecodesAndSeeksAnMp3)
     EXPECT_EQ(CMediaFile::GetPlayingTime(folder / "missing.mp3", true), 0.0);
 }
 
-// Without a Xing frame DirectShow guesses the duration of a variable rate from the first frames.
+// Without a Xing frame DirectShow guesses the duration of a variable rate from the first frames. With one, LAME's tag
+// behind it tells the silence that the encoder added, which the decoder leaves out.
 TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFromOpen)
 {
-    constexpr int kMp3Frame = 1152;
-    for (const auto& [order, forced] : {std::pair{"[0][1]", false}, {"[1][0]", false}, {"[0][1]", true}})
+    const struct
+    {
+        const char* order;
+        bool forced;
+        const char* xing;
+    } cases[] = {{"[0][1]", false, "-t"}, {"[1][0]", false, "-t"}, {"[0][1]", true, "-t"}, {"[0][1]", false, ""}};
+    for (const auto& [order, forced, xing] : cases)
     {
         CMediaFile::c_bForceMP3Scheme = forced;
         folder.Run(std::string("ffmpeg -v error -y -f lavfi -i sine=440:d=4 -f lavfi -i anullsrc=r=44100:d=4 "
                                "-filter_complex '") +
-                   order + "concat=v=0:a=1' -ac 2 a.wav && lame --quiet -V 2 -t a.wav a.mp3");
+                   order + "concat=v=0:a=1' -ac 2 a.wav && lame --quiet -V 2 " + xing + " a.wav a.mp3");
         const __int64 decoded = std::stoll("0" + folder.Run("ffmpeg -v error -i a.mp3 -f s16le - | wc -c")) / 4;
         ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
-        EXPECT_NEAR(file.GetLength(), decoded, kMp3Frame) << order << forced;
-        std::string all;
-        EXPECT_TRUE(test::WaitUntil([&] {
-            std::string bytes(4096 * 4, '\0');
-            all.append(bytes.data(), file.Read(bytes.data(), 4096) * 4);
-            return file.GetPosition() == file.GetLength() && file.Read(bytes.data(), 1) == 0;
-        }));
+        const __int64 foreseen = file.GetLength();
+        CComPtr<IBaseFilter> decoder;
+        decoder.Attach(CMedia::FindFilterInGraph("MP3 Decoder", file.m_pGraph));
+        EXPECT_EQ(decoder != nullptr, forced) << "the scheme of the splitter and the decoder";
+        decoder.Release();
+        EXPECT_NEAR(foreseen, decoded, kMp3Frame) << order << forced << xing;
+        const std::string all = ReadToTheEnd();
         const __int64 delivered = all.size() / 4;
-        EXPECT_NEAR(delivered, decoded, kMp3Frame) << order << forced;
-        EXPECT_EQ(file.GetLength(), delivered) << order << forced;
+        EXPECT_NEAR(delivered, decoded, kMp3Frame) << order << forced << xing;
+        EXPECT_EQ(file.GetLength(), delivered) << order << forced << xing;
+        EXPECT_NEAR(foreseen, delivered, kMp3Frame) << order << forced << xing;
+        // Counted from the end that the stream has settled, into frames that are still held.
+        EXPECT_EQ(file.Seek(10'000, CFile::end), delivered - 10'000);
+        EXPECT_TRUE(Read(20'000) == all.substr(all.size() - 40'000)) << order << forced << xing;
         file.Seek(file.TimeToSample(order[1] == '0' ? 1.0 : 7.0), CFile::begin);
-        EXPECT_NEAR(ReadPitch(), 440, 10) << order << forced;
+        EXPECT_NEAR(ReadPitch(), 440, 10) << order << forced << xing;
     }
 }
 
-// A Xing frame alone, which counts a frame that is not there.
+// Joined files, with a long run of bytes between them that are no frames, at which the frame count gives up.
+TEST_F(MediaFileStream, DeliversTheSoundBehindBytesThatTheFrameCountCannotCross)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=1 -ac 2 -write_xing 0 a.mp3 && "
+               "ffmpeg -v error -f lavfi -i sine=880:d=5 -ac 2 -write_xing 0 b.mp3 && "
+               "{ cat a.mp3; head -c 150000 /dev/zero; cat b.mp3; } >ab.mp3");
+    const __int64 decoded = std::stoll("0" + folder.Run("ffmpeg -v quiet -i ab.mp3 -f s16le - | wc -c")) / 4;
+    ASSERT_TRUE(file.Open(folder / "ab.mp3", CFile::modeRead));
+    const __int64 delivered = ReadToTheEnd().size() / 4;
+    // The decoders may differ by a frame at the join.
+    EXPECT_NEAR(delivered, decoded, 2 * kMp3Frame);
+    EXPECT_EQ(file.GetLength(), delivered);
+}
+
+// The first frame alone of a second of sound, as of a download cut short: a frame that counts those that are gone.
 TEST_F(MediaFileStream, EndsAtOnceWithLengthZeroWhenTheDecoderGivesNoSound)
 {
-    folder.Run("ffmpeg -v error -f lavfi -i anullsrc=r=44100 -t 0 a.wav && lame --quiet a.wav b.mp3 && "
+    folder.Run("ffmpeg -v error -f lavfi -i anullsrc=r=44100 -t 1 a.wav && lame --quiet a.wav b.mp3 && "
                "head -c 417 b.mp3 >a.mp3");
     ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
+    EXPECT_GT(file.GetLength(), 0);
     int frame = 0;
     const DWORD start = ::GetTickCount();
     EXPECT_EQ(file.Read(&frame, 1), 0);

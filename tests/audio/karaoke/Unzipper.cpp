@@ -1,3 +1,4 @@
+#include <support/Imports.h>
 #include <support/Support.h>
 
 #include <quillex/quillex.h>
@@ -126,12 +127,32 @@ TEST_F(Unzipper, TheBridgeMovesNothingFromOutsideItsFolder)
     EXPECT_TRUE(test::FileExists(folder / "song.MP3"));
 }
 
+// As when the library was replaced or locked after its version resource was sized; Wine reads every resource that
+// it can size.
+BOOL WINAPI CannotReadVersion(const char*, DWORD, DWORD, void*)
+{
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
 TEST_F(Unzipper, TheBridgeSaysWhyItFails)
 {
     EXPECT_TRUE(BridgeOutput(folder.Path(), -1).starts_with("Cannot find UNZIP32.DLL. The Dll must be in"));
     ::CopyFileA(test::BesideProgram("quillex.dll"), folder / "UNZIP32.DLL", FALSE);
     EXPECT_TRUE(BridgeOutput(folder.Path(), -1).starts_with("UNZIP32.DLL has the wrong version number."));
     EXPECT_TRUE(BridgeOutput(DEPENDENCY_DLLS, 9).ends_with("Error unzipping (error/warning code 9)...\n"));
+    {
+        const qx::ScopedValue unreadable(test::ImportOf(CannotReadVersion, "version.dll", "GetFileVersionInfoA"),
+                                         CannotReadVersion);
+        EXPECT_TRUE(BridgeOutput(DEPENDENCY_DLLS, -1).starts_with("UNZIP32.DLL has the wrong version number."));
+    }
+}
+
+// The library's messages are not always ended by a zero.
+TEST_F(Unzipper, TheBridgePrintsWhatTheLibraryPrintsAtItsLength)
+{
+    ASSERT_TRUE(::CopyFileA(test::BesideProgram("unzip\\unzip_stand_in.dll"), folder / "UNZIP32.DLL", FALSE));
+    EXPECT_EQ(BridgeOutput(folder.Path(), 0), "  inflating: song.cdg\n");
 }
 
 TEST_F(Unzipper, TheBridgeLoadsNoLibraryFromTheCurrentFolder)

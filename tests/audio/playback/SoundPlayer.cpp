@@ -111,6 +111,116 @@ TEST_F(GraphPlayer, TheCallbackMayStartTheNextFile)
     EXPECT_EQ(completions, 2);
 }
 
+// Runs an action on the completion thread just after it has seen the end of the stream and before it calls back, where
+// it lets go of the graph's event interface that it waited on. The action stands for what another thread may do at
+// that moment. The interface's functions are Wine's, shared by every graph, and come back when this ends.
+class AtTheEndOfTheStream
+{
+public:
+    AtTheEndOfTheStream(IMediaEventEx* events, std::function<void()> action)
+        : m_table(*reinterpret_cast<void***>(events)),
+          m_getEvent(m_table[kGetEventSlot], reinterpret_cast<void*>(TakeEvent)),
+          m_release(m_table[kReleaseSlot], reinterpret_cast<void*>(Release))
+    {
+        s_action = std::move(action);
+        s_originalGetEvent = reinterpret_cast<GetEventFunction>(m_getEvent.Old());
+        s_originalRelease = reinterpret_cast<ReleaseFunction>(m_release.Old());
+        s_testThread = ::GetCurrentThreadId();
+        s_endingThread = 0;
+        s_armed = true;
+    }
+    ~AtTheEndOfTheStream()
+    {
+        s_armed = false;
+        s_action = nullptr;
+        if (const HANDLE thread = s_actedOn.exchange(nullptr))
+            ::CloseHandle(thread);
+    }
+
+    // True once the thread that the action ran on has ended.
+    bool ActedAndEnded() const
+    {
+        return WaitUntil([] { return s_actedOn && ::WaitForSingleObject(s_actedOn, 0) == WAIT_OBJECT_0; });
+    }
+
+private:
+    using GetEventFunction = HRESULT(STDMETHODCALLTYPE*)(IMediaEventEx*, LONG*, LONG_PTR*, LONG_PTR*, LONG);
+    using ReleaseFunction = ULONG(STDMETHODCALLTYPE*)(IMediaEventEx*);
+    // After IUnknown's three and IDispatch's four.
+    static constexpr int kReleaseSlot = 2;
+    static constexpr int kGetEventSlot = 8;
+
+    // The table lies in memory that is read-only.
+    class Slot
+    {
+    public:
+        Slot(void*& slot, void* replacement) : m_slot(slot), m_old(slot)
+        {
+            ::VirtualProtect(&m_slot, sizeof m_slot, PAGE_READWRITE, &m_protection);
+            m_slot = replacement;
+        }
+        ~Slot()
+        {
+            m_slot = m_old;
+            ::VirtualProtect(&m_slot, sizeof m_slot, m_protection, &m_protection);
+        }
+        void* Old() const { return m_old; }
+
+    private:
+        void*& m_slot;
+        void* const m_old;
+        DWORD m_protection = 0;
+    };
+
+    static HRESULT STDMETHODCALLTYPE TakeEvent(IMediaEventEx* events, LONG* code, LONG_PTR* first, LONG_PTR* second,
+                                               LONG milliseconds)
+    {
+        const HRESULT result = s_originalGetEvent(events, code, first, second, milliseconds);
+        if (result == S_OK && *code == EC_COMPLETE && ::GetCurrentThreadId() != s_testThread)
+            s_endingThread = ::GetCurrentThreadId();
+        return result;
+    }
+
+    static ULONG STDMETHODCALLTYPE Release(IMediaEventEx* events)
+    {
+        if (::GetCurrentThreadId() == s_endingThread && s_armed.exchange(false))
+        {
+            s_action();
+            s_actedOn = ::OpenThread(SYNCHRONIZE, FALSE, ::GetCurrentThreadId());
+        }
+        return s_originalRelease(events);
+    }
+
+    void** const m_table;
+    Slot m_getEvent, m_release;
+
+    static inline std::function<void()> s_action;
+    static inline GetEventFunction s_originalGetEvent = nullptr;
+    static inline ReleaseFunction s_originalRelease = nullptr;
+    static inline DWORD s_testThread = 0;
+    static inline std::atomic<DWORD> s_endingThread = 0;
+    static inline std::atomic<bool> s_armed = false;
+    static inline std::atomic<HANDLE> s_actedOn = nullptr;
+};
+
+// An end of the stream that the completion thread has seen just before a Play or an Unload belongs to the run that
+// they ended: it is never called back.
+TEST_F(GraphPlayer, CallsBackNoRunThatHasBeenEnded)
+{
+    const std::function<void()> commands[] = {[&] { player.Play(false); }, [&] { player.Unload(); }};
+    for (int command = 0; command < 2; ++command)
+    {
+        ASSERT_TRUE(Load("short.wav"));
+        completions = 0;
+        const AtTheEndOfTheStream atTheEnd(player.m_graph.m_pEvent, commands[command]);
+        ASSERT_TRUE(player.Play(false));
+        ASSERT_TRUE(atTheEnd.ActedAndEnded()) << command;
+        EXPECT_TRUE(Becomes(kPlayerStopped));
+        // Only the run that the Play began ends with a callback.
+        EXPECT_EQ(completions, command == 0 ? 1 : 0) << command;
+    }
+}
+
 TEST_F(GraphPlayer, WithoutSoundALoopEndsAfterOneCallback)
 {
     EXPECT_EQ(player.Seek(1.0), E_FAIL);
