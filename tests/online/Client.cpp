@@ -319,4 +319,15 @@ TEST_F(Client, SubmitsARecord)
     EXPECT_EQ(client.GetLastCommandResponse(), "500 No");
 }
 
+TEST_F(Client, ASubmissionEndsWithinFiveSecondsHoweverLongTheTimeOut)
+{
+    // For a loaded machine; far shorter than the server's stall.
+    constexpr DWORD kLongest = 5000, kMargin = 3000, kStall = 20'000;
+    client.SetTimeout(60'000);
+    Serve({{kHeaders + "200 OK", Server::Drip(kStall)}});
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_FALSE(client.Submit(site, "rock", "a@b", record, "", 0));
+    EXPECT_LT(::GetTickCount64() - start, kLongest + kMargin);
+}
+
 } // namespace
