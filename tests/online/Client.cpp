@@ -202,6 +202,20 @@ TEST_F(Client, EveryRoadEndsWithinItsDeadlineHoweverTheServerBehaves)
             EXPECT_LT(::GetTickCount64() - start, limit + kMargin) << road << ", " << behaviour;
         }
     }
+
+    // Connecting may take one time-out more on the own socket, and is part of the whole on the others.
+    const FullListener full;
+    site.m_nPort = full.Port();
+    for (const auto& [road, call, limit] : roads)
+    {
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_TRUE(Fails(call)) << road << ", takes no more connections";
+        EXPECT_LT(::GetTickCount64() - start, limit + kTimeout + kMargin) << road << ", takes no more connections";
+        if (road == std::string_view("own socket"))
+        {
+            EXPECT_EQ(client.GetLastError(), DWORD{WSAETIMEDOUT});
+        }
+    }
 }
 
 // With the signature that hosts are given, so that this overrides it.
