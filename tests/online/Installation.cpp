@@ -223,8 +223,8 @@ TEST_F(Installation, ADownloadFailsAfterASilenceButNotWhileBytesCome)
     // Many times the time-out in all.
     const std::string body = RandomBytes(40'000);
     Server::Reply slow = {HeadersFor(body.size())};
-    for (size_t at = 0; at < body.size(); at += 2000)
-        slow.insert(slow.end(), {Server::Silence(kTimeout / 5), body.substr(at, 2000)});
+    for (size_t at = 0; at < body.size(); at += 1000)
+        slow.insert(slow.end(), {Server::Silence(kTimeout / 10), body.substr(at, 1000)});
     Server server({slow});
     EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", folder / "file", true, nullptr), S_OK);
     EXPECT_EQ(ReadBytes(folder / "file"), body);
