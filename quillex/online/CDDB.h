@@ -24,10 +24,11 @@ public:
 
     // Settings
 
-    // In milliseconds, the longest wait for more of a reply. However the server sends it, a whole reply must arrive
-    // within kReplyTimeouts times this, or the command fails: so a command returns that long after it has connected,
-    // one through WinINet or libcurl that long after it began, and a query that goes on through WinINet within twice
-    // that and half a second more.
+    // In milliseconds, the longest wait for a connection or for more of a reply. However the server sends it, a whole
+    // reply must arrive within kReplyTimeouts times this, or the command fails. So a command on the own socket returns
+    // within one time-out more than that, one through WinINet that long after it began, a query that goes on through
+    // WinINet within both and half a second more, and a submission within the whole-reply time or five seconds,
+    // whichever is shorter.
     static constexpr DWORD kReplyTimeouts = 4;
     void SetTimeout(DWORD timeout) { m_dwTimeout = timeout; }
     DWORD GetTimeout() const { return m_dwTimeout; }

@@ -9,6 +9,8 @@ namespace
 {
 
 constexpr long kVerifyHostName = 2;
+// A submission never took longer than this, connection included, and takes less when the client's replies must.
+constexpr ULONGLONG kLongestTransfer = 5000;
 
 using Headers = qx::Unique<curl_slist*, curl_slist_free_all>;
 
@@ -36,9 +38,9 @@ CURLcode Post(const CString& address, const Headers& headers, const CString& bod
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, kVerifyHostName);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CCDDB::CurlWriteCallback);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &client);
-    // Both include the connection, unlike the client's own socket.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(client.GetTimeout()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(std::min<ULONGLONG>(WholeReply(client.GetTimeout()), LONG_MAX)));
+    // libcurl takes 0 for no limit.
+    const ULONGLONG limit = std::clamp<ULONGLONG>(WholeReply(client.GetTimeout()), 1, kLongestTransfer);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limit));
     curl_easy_setopt(curl, CURLOPT_URL, address.GetString());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.GetString());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{body.GetLength()});

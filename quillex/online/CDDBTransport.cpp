@@ -133,7 +133,8 @@ CCDDB::Exchange CCDDB::Ask(const CCDDBSite& site, const CString& command, DWORD 
     if (!socket.Create())
         return {Exchange::kNoSocket};
     const bool direct = m_strProxyHost.IsEmpty();
-    if (!socket.Connect(direct ? site.m_strAddress : m_strProxyHost, direct ? site.m_nPort : m_nProxyPort))
+    // A server that takes no more connections would otherwise hold the caller for minutes.
+    if (!socket.Connect(direct ? site.m_strAddress : m_strProxyHost, direct ? site.m_nPort : m_nProxyPort, m_dwTimeout))
         return {Exchange::kNotConnected};
     if (const CString request = FormRequest(site, command); !socket.Send(request, request.GetLength()))
         return {Exchange::kNotSent};

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 DWORD g_dwDownloadTimeout = 30'000;
@@ -95,7 +96,7 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
     {
         if (extraHeaders)
             *extraHeaders = nullptr;
-        m_dwStatus = status;
+        m_status = status;
         return S_OK;
     }
 
@@ -151,8 +152,8 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
     // The length that the server promised; 0 when it gave none.
     ULONG m_nAnnounced = 0;
     SilenceWatch* m_pWatch = nullptr;
-    // Of the HTTP reply; 0 for an address of another kind.
-    DWORD m_dwStatus = 0;
+    // Of the HTTP reply, which an address of another kind does not have. A reply without a status line has 0.
+    std::optional<DWORD> m_status;
 };
 
 // A connection that breaks off can look like the end of the data.
@@ -185,8 +186,8 @@ HRESULT DownloadFile(CString url, CString file, bool, CWnd* owner)
             return callback.m_bCancelled ? E_ABORT : E_FAIL;
         }
     }
-    const bool succeeded = callback.m_dwStatus == 0 ||
-                           (callback.m_dwStatus >= HTTP_STATUS_OK && callback.m_dwStatus < HTTP_STATUS_AMBIGUOUS);
+    const std::optional<DWORD> status = callback.m_status;
+    const bool succeeded = !status || (*status >= HTTP_STATUS_OK && *status < HTTP_STATUS_AMBIGUOUS);
     if (callback.m_bDone && SUCCEEDED(result) && succeeded && HasArrived(file, callback.m_nAnnounced))
         return S_OK;
     return callback.m_bCancelled ? E_ABORT : E_FAIL;

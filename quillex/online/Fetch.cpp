@@ -1,6 +1,7 @@
 #include "Fetch.h"
 
 #include <afxinet.h>
+#include <afxwin.h>
 
 #include <atomic>
 
@@ -33,7 +34,7 @@ struct FetchState
     {
         try
         {
-            CInternetSession session;
+            CInternetSession session(agent);
             for (const DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
                 session.SetOption(option, timeout);
             const std::unique_ptr<CStdioFile> file(
@@ -70,6 +71,8 @@ struct FetchState
     }
 
     const CString address;
+    // The session's default, taken on the caller's thread: the host's application may be gone before this one runs.
+    const CString agent = AfxGetAppName();
     const DWORD timeout;
     const DWORD pause;
     const Deadline deadline;

@@ -1,6 +1,7 @@
 #include "HTTPSocket.h"
 
 #include <cstring>
+#include <optional>
 
 CHTTPSocket::~CHTTPSocket()
 {
@@ -22,7 +23,11 @@ BOOL CHTTPSocket::Create()
     return m_hSocket != INVALID_SOCKET;
 }
 
-BOOL CHTTPSocket::Connect(const char* host, int port)
+namespace
+{
+
+// An IPv4 address, or nothing for an unknown host.
+std::optional<sockaddr_in> AddressOf(const char* host, int port)
 {
     // Winsock would take an empty name for this machine.
     const bool named = host && *host;
@@ -34,11 +39,66 @@ BOOL CHTTPSocket::Connect(const char* host, int port)
         if (!found || !found->h_addr_list[0])
         {
             ::WSASetLastError(WSAEINVAL);
-            return FALSE;
+            return std::nullopt;
         }
         std::memcpy(&address.sin_addr, found->h_addr_list[0], sizeof address.sin_addr);
     }
-    return Connect(reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    return address;
+}
+
+timeval Interval(DWORD milliseconds)
+{
+    return {static_cast<long>(milliseconds / 1000), static_cast<long>(milliseconds % 1000 * 1000)};
+}
+
+bool SetBlocking(SOCKET socket, bool blocking)
+{
+    u_long nonBlocking = !blocking;
+    return ::ioctlsocket(socket, FIONBIO, &nonBlocking) != SOCKET_ERROR;
+}
+
+// Whether the connection that the socket began was made within the time-out.
+bool Connected(SOCKET socket, DWORD timeoutMs)
+{
+    fd_set writable{1, {socket}}, failed{1, {socket}};
+    timeval timeout = Interval(timeoutMs);
+    const int count = ::select(0, nullptr, &writable, &failed, &timeout);
+    if (count == SOCKET_ERROR)
+        return false;
+    if (count == 0)
+    {
+        ::WSASetLastError(WSAETIMEDOUT);
+        return false;
+    }
+    int error = 0, length = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == SOCKET_ERROR)
+        return false;
+    ::WSASetLastError(error);
+    return error == 0;
+}
+
+} // namespace
+
+BOOL CHTTPSocket::Connect(const char* host, int port)
+{
+    const std::optional<sockaddr_in> address = AddressOf(host, port);
+    return address && Connect(reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+}
+
+BOOL CHTTPSocket::Connect(const char* host, int port, DWORD timeoutMs)
+{
+    const std::optional<sockaddr_in> address = AddressOf(host, port);
+    if (!address || !SetBlocking(m_hSocket, false))
+        return FALSE;
+    const bool begun =
+        Connect(reinterpret_cast<const sockaddr*>(&*address), sizeof *address) || ::WSAGetLastError() == WSAEWOULDBLOCK;
+    const bool connected = begun && Connected(m_hSocket, timeoutMs);
+    const int error = ::WSAGetLastError();
+    // Sending and receiving wait as before.
+    if (!SetBlocking(m_hSocket, true))
+        return FALSE;
+    ::WSASetLastError(error);
+    return connected;
 }
 
 BOOL CHTTPSocket::Connect(const sockaddr* address, int length)
@@ -59,7 +119,7 @@ int CHTTPSocket::Receive(char* buffer, int length)
 BOOL CHTTPSocket::IsReadible(int& readable, DWORD timeoutMs)
 {
     fd_set sockets{1, {m_hSocket}};
-    timeval timeout{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000 * 1000)};
+    timeval timeout = Interval(timeoutMs);
     const int count = ::select(0, &sockets, nullptr, nullptr, &timeout);
     if (count == SOCKET_ERROR)
         return FALSE;

@@ -17,6 +17,8 @@ public:
     BOOL Create();
     // An unknown host is WSAEINVAL.
     BOOL Connect(const char* host, int port);
+    // The same, but a connection that is not made within the time-out fails with WSAETIMEDOUT.
+    BOOL Connect(const char* host, int port, DWORD timeoutMs);
     BOOL Send(const char* data, int length);
     int Receive(char* buffer, int length);
     // TRUE also after the time-out, with readable 0.

@@ -202,6 +202,20 @@ TEST_F(Client, EveryRoadEndsWithinItsDeadlineHoweverTheServerBehaves)
             EXPECT_LT(::GetTickCount64() - start, limit + kMargin) << road << ", " << behaviour;
         }
     }
+
+    // Connecting may take one time-out more on the own socket, and is part of the whole on the others.
+    const FullListener full;
+    site.m_nPort = full.Port();
+    for (const auto& [road, call, limit] : roads)
+    {
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_TRUE(Fails(call)) << road << ", takes no more connections";
+        EXPECT_LT(::GetTickCount64() - start, limit + kTimeout + kMargin) << road << ", takes no more connections";
+        if (road == std::string_view("own socket"))
+        {
+            EXPECT_EQ(client.GetLastError(), DWORD{WSAETIMEDOUT});
+        }
+    }
 }
 
 // With the signature that hosts are given, so that this overrides it.
@@ -317,6 +331,17 @@ TEST_F(Client, SubmitsARecord)
     EXPECT_FALSE(client.Submit(site, "rock", "a@b", record, "note", 1));
     EXPECT_NE(server->Request(1).find("Submit-Mode: submit\r\nX-Cddbd-Note: note\r\n"), request.npos);
     EXPECT_EQ(client.GetLastCommandResponse(), "500 No");
+}
+
+TEST_F(Client, ASubmissionEndsWithinFiveSecondsHoweverLongTheTimeOut)
+{
+    // For a loaded machine; far shorter than the server's stall.
+    constexpr DWORD kLongest = 5000, kMargin = 3000, kStall = 20'000;
+    client.SetTimeout(60'000);
+    Serve({{kHeaders + "200 OK", Server::Drip(kStall)}});
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_FALSE(client.Submit(site, "rock", "a@b", record, "", 0));
+    EXPECT_LT(::GetTickCount64() - start, kLongest + kMargin);
 }
 
 } // namespace

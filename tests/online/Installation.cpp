@@ -99,12 +99,17 @@ TEST_F(Installation, ADownloadFailsOrIsCancelled)
     HostWindow owner;
     Server server({{HeadersFor(1000) + "cut off"},
                    {"HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot found"},
+                   {"no status line"},
+                   {""},
                    {HeadersFor(1'000'000'000), Server::kGoOnForEver}});
     const CString closed = ("http://127.0.0.1:" + std::to_string(ClosedPort())).c_str();
     EXPECT_EQ(DownloadFile(closed, folder / "file", true, &owner), E_FAIL);
     EXPECT_EQ(DownloadFile("http://" + server.Host() + "/cut", folder / "file", true, &owner), E_FAIL);
     // An error page is not the file.
     EXPECT_EQ(DownloadFile("http://" + server.Host() + "/missing", folder / "file", true, &owner), E_FAIL);
+    // Nor is a reply without a status line, or none at all.
+    EXPECT_EQ(DownloadFile("http://" + server.Host() + "/bare", folder / "file", true, &owner), E_FAIL);
+    EXPECT_EQ(DownloadFile("http://" + server.Host() + "/nothing", folder / "file", true, &owner), E_FAIL);
 
     const ModalDriver cancel([&](HWND dialog) {
         EXPECT_EQ(TextOf(dialog), "Downloading file");
@@ -218,8 +223,8 @@ TEST_F(Installation, ADownloadFailsAfterASilenceButNotWhileBytesCome)
     // Many times the time-out in all.
     const std::string body = RandomBytes(40'000);
     Server::Reply slow = {HeadersFor(body.size())};
-    for (size_t at = 0; at < body.size(); at += 2000)
-        slow.insert(slow.end(), {Server::Silence(kTimeout / 5), body.substr(at, 2000)});
+    for (size_t at = 0; at < body.size(); at += 1000)
+        slow.insert(slow.end(), {Server::Silence(kTimeout / 10), body.substr(at, 1000)});
     Server server({slow});
     EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", folder / "file", true, nullptr), S_OK);
     EXPECT_EQ(ReadBytes(folder / "file"), body);

@@ -120,6 +120,40 @@ std::string Server::Request(size_t index)
     return index < m_requests.size() ? m_requests[index] : "";
 }
 
+FullListener::FullListener() : m_listener(::socket(AF_INET, SOCK_STREAM, 0))
+{
+    sockaddr_in address{.sin_family = AF_INET};
+    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(::listen(m_listener, 0), 0);
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+    m_port = ::ntohs(address.sin_port);
+
+    // A connection on the loopback address is made at once, unless the queue is full. That shows only as a wait.
+    constexpr DWORD kLongEnough = 1000;
+    constexpr size_t kMostQueued = 64;
+    bool full = false;
+    while (!full && m_waiting.size() < kMostQueued)
+    {
+        const SOCKET waiting = m_waiting.emplace_back(::socket(AF_INET, SOCK_STREAM, 0));
+        u_long nonBlocking = 1;
+        ::ioctlsocket(waiting, FIONBIO, &nonBlocking);
+        ::connect(waiting, reinterpret_cast<sockaddr*>(&address), size);
+        fd_set connected{1, {waiting}};
+        timeval wait{0, kLongEnough * 1000};
+        full = ::select(0, nullptr, &connected, nullptr, &wait) == 0;
+    }
+    EXPECT_TRUE(full) << "the queue never filled";
+}
+
+FullListener::~FullListener()
+{
+    for (const SOCKET waiting : m_waiting)
+        ::closesocket(waiting);
+    ::closesocket(m_listener);
+}
+
 int ClosedPort()
 {
     return Server({}).Port();

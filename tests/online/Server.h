@@ -44,6 +44,22 @@ private:
     std::thread m_thread;
 };
 
+// A listener on the loopback address that accepts nobody and whose queue is full, so that a further connection is
+// never answered.
+class FullListener
+{
+public:
+    FullListener();
+    ~FullListener();
+
+    int Port() const { return m_port; }
+
+private:
+    SOCKET m_listener;
+    int m_port = 0;
+    std::vector<SOCKET> m_waiting;
+};
+
 inline const std::string kHeaders = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
 
 inline Server::Reply Ok(const std::string& body)
