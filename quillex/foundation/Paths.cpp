@@ -5,6 +5,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cctype>
 
 namespace
 {
@@ -178,6 +179,22 @@ CString GetModuleFolderPath()
     return ExtractFolderPath(path, true);
 }
 
+namespace
+{
+// Windows opens a device for such a name, whatever its extension and the blanks before that, so it leads out of
+// every folder.
+bool IsDeviceName(CString part)
+{
+    if (const int dot = part.Find('.'); dot >= 0)
+        part = part.Left(dot);
+    part.TrimRight(' ');
+    const bool numbered = part.GetLength() == 4 && std::isdigit(static_cast<BYTE>(part[3])) &&
+                          (part.Left(3).CompareNoCase("COM") == 0 || part.Left(3).CompareNoCase("LPT") == 0);
+    return numbered || part.CompareNoCase("CON") == 0 || part.CompareNoCase("PRN") == 0 ||
+           part.CompareNoCase("AUX") == 0 || part.CompareNoCase("NUL") == 0;
+}
+} // namespace
+
 bool StaysInItsFolder(const CString& name)
 {
     std::vector<CString> parts;
@@ -185,7 +202,7 @@ bool StaysInItsFolder(const CString& name)
     // Windows drops the dots and blanks at the end of a part, and a colon names a drive or a stream.
     const auto leadsUp = [](CString part) { return part.Find("..") == 0 && part.TrimRight(". ").IsEmpty(); };
     return !parts.empty() && name[0] != '\\' && name[0] != '/' && name.Find(':') < 0 &&
-           std::ranges::none_of(parts, leadsUp);
+           std::ranges::none_of(parts, leadsUp) && std::ranges::none_of(parts, IsDeviceName);
 }
 
 BOOL PathExists(const char* path)

@@ -67,7 +67,7 @@ public:
     SRes Unpack(UInt32 item, const CString& folder)
     {
         const CString name = NameOf(item), path = JoinPaths(folder, name);
-        if (!StaysInItsFolder(name) || cddb::NamesADevice(name.View()))
+        if (!StaysInItsFolder(name))
             return SZ_ERROR_FAIL;
         if (SzArEx_IsDir(&m_database, item))
             return CreateFolderPath(path) ? SZ_OK : SZ_ERROR_FAIL;

@@ -88,7 +88,7 @@ std::optional<CString> ReadFromRangeFile(const CString& path, DWORD discId)
 bool IsFolderName(const CString& category)
 {
     return !CString(category).TrimRight(". ").IsEmpty() && category.FindOneOf("\\/") < 0 &&
-           StaysInItsFolder(category) && !NamesADevice(category.View());
+           StaysInItsFolder(category);
 }
 
 } // namespace

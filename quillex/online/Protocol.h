@@ -81,32 +81,6 @@ inline std::vector<CString> SplitLines(std::string_view text)
     return lines;
 }
 
-// Windows opens a device for such a name, whatever its extension and the blanks before that.
-inline bool IsDeviceName(std::string_view name)
-{
-    name = name.substr(0, name.find('.'));
-    name = name.substr(0, name.find_last_not_of(' ') + 1);
-    const auto is = [](std::string_view text, const char* word) {
-        return CString(text.data(), static_cast<int>(text.size())).CompareNoCase(word) == 0;
-    };
-    const bool numbered = name.size() == 4 && std::isdigit(static_cast<BYTE>(name[3])) &&
-                          (is(name.substr(0, 3), "COM") || is(name.substr(0, 3), "LPT"));
-    return numbered || is(name, "CON") || is(name, "PRN") || is(name, "AUX") || is(name, "NUL");
-}
-
-// Whether any part of the path is a device name, which leads out of every folder.
-inline bool NamesADevice(std::string_view path)
-{
-    for (size_t start = 0; start <= path.size();)
-    {
-        const size_t end = std::min(path.find_first_of("\\/", start), path.size());
-        if (IsDeviceName(path.substr(start, end - start)))
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 inline CString HostAndPort(const CCDDBSite& site)
 {
     return site.m_nPort == kHttpPort ? site.m_strAddress : Formatted("%s:%d", site.m_strAddress, site.m_nPort);

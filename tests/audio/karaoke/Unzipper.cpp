@@ -123,7 +123,8 @@ TEST_F(Unzipper, TheBridgeMovesNothingFromOutsideItsFolder)
         "zipnote -w song.zip <n");
     const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
     const auto redirected = WithVariable("TMP", folder.Path());
-    EXPECT_FALSE(unzip32unzip_smart(zipPath, "../song.MP3", temp / "stolen"));
+    for (const char* const entry : {"../song.MP3", "ab/NUL", "ab/com1.mp3", "Aux .txt/song.MP3"})
+        EXPECT_FALSE(unzip32unzip_smart(zipPath, entry, temp / "stolen")) << entry;
     EXPECT_TRUE(test::FileExists(folder / "song.MP3"));
 }
 
