@@ -87,8 +87,7 @@ std::optional<CString> ReadFromRangeFile(const CString& path, DWORD discId)
 // those names the root, where no lookup looks.
 bool IsFolderName(const CString& category)
 {
-    return !CString(category).TrimRight(". ").IsEmpty() && category.FindOneOf("\\/") < 0 &&
-           StaysInItsFolder(category);
+    return !CString(category).TrimRight(". ").IsEmpty() && category.FindOneOf("\\/") < 0 && StaysInItsFolder(category);
 }
 
 } // namespace
