@@ -2,6 +2,9 @@
 #include "GraphHelper.h"
 
 #include "GraphTools.h"
+#include "Mp3Frames.h"
+
+#include <quillex/foundation/Paths.h>
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +191,18 @@ double CGraphHelper::GetLength()
     if (REFERENCE_TIME duration = 0; m_dLength < 0 && m_pSeeking && SUCCEEDED(m_pSeeking->GetDuration(&duration)))
         m_dLength = ToSeconds(duration);
     return std::max(m_dLength, 0.0);
+}
+
+void CGraphHelper::ForeseeMp3Length(const char* path)
+{
+    if (GetFileExtension(path, true) != "mp3")
+        return;
+    const std::optional<Mp3Extent> extent = MeasureMp3(path);
+    const CAutoLock lock(&m_graphLock);
+    if (!extent || !m_pSeeking)
+        return;
+    m_dLength = static_cast<double>(extent->frames) / extent->sampleRate;
+    LetMp3PlayToItsEnd(*m_pSeeking, *extent);
 }
 
 double CGraphHelper::GetPosition()

@@ -57,6 +57,10 @@ public:
     void UpdateRanges();
     HRESULT SetStartStop(__int64 start, __int64 stop);
     double GetLength();
+    // For a file named .mp3, whose length the graph only guesses: the length becomes the one counted from the file's
+    // frames, and the graph may play on past its guess to the end of the sound. The graph must hold the file. Other
+    // files keep the graph's own length.
+    void ForeseeMp3Length(const char* path);
     double GetPosition();
     double GetCurrentPosition();
     HRESULT SetPosition(double seconds);

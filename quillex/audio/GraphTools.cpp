@@ -1,5 +1,7 @@
 #include "GraphTools.h"
 
+#include "Mp3Frames.h"
+
 #include <platform/dshow/Lookups.h>
 
 #include <set>
@@ -47,6 +49,12 @@ void DescribePin(IPin* pin, CString& text)
 HRESULT SeekTo(IMediaSeeking& seeking, REFERENCE_TIME position)
 {
     return seeking.SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+
+HRESULT LetMp3PlayToItsEnd(IMediaSeeking& seeking, const Mp3Extent& extent)
+{
+    REFERENCE_TIME stop = ToReferenceTime(static_cast<double>(extent.mostFrames) / extent.sampleRate);
+    return seeking.SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
 }
 
 HRESULT StopGraph(IFilterGraph* graph, IMediaControl& control, bool whenReady)

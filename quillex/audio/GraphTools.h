@@ -4,6 +4,8 @@
 #include <afx.h>
 #include <platform/dshow/DirectShow.h>
 
+struct Mp3Extent;
+
 // Filters from outside the library, each used only where it is installed.
 struct KnownFilter
 {
@@ -35,6 +37,9 @@ inline double ToSeconds(REFERENCE_TIME time)
 
 // Leaves the stop position as it is.
 HRESULT SeekTo(IMediaSeeking& seeking, REFERENCE_TIME position);
+// The MPEG splitter would stop at its own guess of an MP3's length, and the frame count may have ended early at bytes
+// that are no frames: this moves the stop past all the sound that the file can hold.
+HRESULT LetMp3PlayToItsEnd(IMediaSeeking& seeking, const Mp3Extent& extent);
 // IMediaControl's Stop, or with whenReady its StopWhenReady, made safe for a graph that decodes MP3.
 HRESULT StopGraph(IFilterGraph* graph, IMediaControl& control, bool whenReady = false);
 // Breaks the pin's connection at both its ends.

@@ -145,6 +145,7 @@ double CMediaFile::GetPlayingTime(const char* name, bool fileSourceFallback)
     CGraphHelper helper;
     if (FAILED(helper.CreateGraph()) || FAILED(RenderForProbe(helper, path, fileSourceFallback)))
         return 0.0;
+    helper.ForeseeMp3Length(path);
     return helper.GetLength();
 }
 

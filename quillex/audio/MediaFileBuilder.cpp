@@ -261,9 +261,7 @@ private:
         if (!extent || extent->sampleRate != m_file.GetSamplesPerSec())
             return;
         m_file.m_nLength = extent->frames;
-        // The splitter would stop at its guess, and the count may have ended early at bytes that are no frames.
-        REFERENCE_TIME end = m_file.SampleToMediaTime(extent->mostFrames);
-        m_file.m_pMediaSeeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &end, AM_SEEKING_AbsolutePositioning);
+        LetMp3PlayToItsEnd(*m_file.m_pMediaSeeking, *extent);
     }
 
     CMediaFile& m_file;

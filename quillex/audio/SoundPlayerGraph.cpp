@@ -69,6 +69,7 @@ bool CSoundPlayer::BuildGraph(const CString& path)
 {
     if (FAILED(GetFileExtension(path, true) == "mp3" ? RenderMp3(path) : RenderOtherFile(path)))
         return false;
+    m_graph.ForeseeMp3Length(path);
     m_szFileName = path;
     if (m_pExtraFilter && FAILED(PlaceExtraFilter()))
         return false;

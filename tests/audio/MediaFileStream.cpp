@@ -142,6 +142,8 @@ TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFro
         EXPECT_EQ(decoder != nullptr, forced) << "the scheme of the splitter and the decoder";
         decoder.Release();
         EXPECT_NEAR(foreseen, decoded, kMp3Frame) << order << forced << xing;
+        EXPECT_NEAR(CMediaFile::GetPlayingTime(folder / "a.mp3", false) * 44'100, decoded, kMp3Frame)
+            << order << forced << xing;
         const std::string all = ReadToTheEnd();
         const __int64 delivered = all.size() / 4;
         EXPECT_NEAR(delivered, decoded, kMp3Frame) << order << forced << xing;

@@ -346,6 +346,35 @@ TEST_F(GraphPlayer, PlaysAnMp3WithAndWithoutThePreloadedDecoder)
     }
 }
 
+// At a variable rate and without a frame that counts the others, DirectShow guesses the length of an MP3 from its first
+// frames: too short for one that starts loud, too long for one that starts quiet.
+TEST_F(GraphPlayer, KnowsTheLengthOfAVariableRateMp3AndPlaysItToTheEnd)
+{
+    constexpr double kMp3Frame = 1152.0 / kCdRate;
+    std::atomic<int> bytesPassed = 0;
+    ASSERT_EQ(player.InsertExtraFilter(MakeFilter({.process = [&](BYTE*, int bytes) { bytesPassed += bytes; }})), S_OK);
+    for (const char* order : {"[0][1]", "[1][0]"})
+    {
+        folder.Run(std::string("ffmpeg -v error -y -f lavfi -i sine=440:d=2 -f lavfi -i anullsrc=r=44100:d=2 "
+                               "-filter_complex '") +
+                   order + "concat=v=0:a=1' -ac 2 vbr.wav && lame --quiet -V 2 -t vbr.wav vbr.mp3");
+        const double decoded =
+            std::stoll("0" + folder.Run("ffmpeg -v error -i vbr.mp3 -f s16le - | wc -c")) / 4.0 / kCdRate;
+        ASSERT_TRUE(Load("vbr.mp3"));
+        EXPECT_NEAR(player.GetLength(), decoded, kMp3Frame) << order;
+        // From the start, and from past the short guess to the end.
+        for (const double start : {0.0, 3.5})
+        {
+            bytesPassed = 0;
+            const int before = completions;
+            ASSERT_TRUE(start == 0 ? player.Play(false) : player.PlayRange(start, -1, false));
+            ASSERT_TRUE(WaitUntil([&] { return completions > before; })) << order << start;
+            EXPECT_NEAR(bytesPassed / 4.0 / kCdRate, decoded - start, kMp3Frame) << order << start;
+        }
+        player.Unload();
+    }
+}
+
 TEST_F(GraphPlayer, OffersFFDShowAndDropsTheVideo)
 {
     folder.Run("ffmpeg -v error -f lavfi -i color=s=32x32:d=0.4 -i short.wav -c:v rawvideo -pix_fmt bgr24 "
