@@ -97,6 +97,9 @@ struct CConsoleOutputReader::CallbackWatch
     bool inCallback = false;
     DWORD callbackStart = 0;
     bool abandoned = false;
+    // Held for a thread that was given up on: it runs the library's code again once its callback returns, and the
+    // host may have unloaded the library by then.
+    HMODULE library = nullptr;
 };
 
 CConsoleOutputReader::CConsoleOutputReader(HANDLE readHandle)
@@ -172,6 +175,8 @@ std::optional<DWORD> CConsoleOutputReader::WaitOrAbandon(DWORD start)
     if (!m_watch->inCallback)
         return kEndPoll;
     m_watch->abandoned = true;
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ThreadHelper),
+                         &m_watch->library);
     m_pThread->m_bAutoDelete = TRUE;
     m_pThread.release();
     m_watch = std::make_shared<CallbackWatch>();
@@ -195,11 +200,20 @@ UINT CConsoleOutputReader::ThreadHelper(void* reader)
 
 UINT CConsoleOutputReader::ReaderLoop()
 {
-    const std::shared_ptr<CallbackWatch> watch = m_watch;
+    std::shared_ptr<CallbackWatch> watch = m_watch;
     bool owned = true;
     AfxCallGuarded([&] { owned = ReadPieces(*watch); });
     if (!owned)
+    {
+        // The object may be gone, and the library may be held by this thread alone: it ends without returning.
+        const HMODULE library = std::exchange(watch, nullptr)->library;
+        if (library)
+        {
+            delete AfxGetThread();
+            ::FreeLibraryAndExitThread(library, 0);
+        }
         return 0;
+    }
     const qx::ScopedLock lock(m_lock);
     m_hThread = nullptr;
     if (!m_pending.IsEmpty())
