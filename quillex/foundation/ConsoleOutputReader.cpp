@@ -14,6 +14,8 @@ constexpr DWORD kTerminationWait = 5'000;
 constexpr int kEndListening = 1;
 // How long a host's callback may keep a stopping reader waiting.
 constexpr DWORD kStopGrace = 100;
+// How often a stopping owner looks whether the thread has gone into its callback after the grace.
+constexpr DWORD kEndPoll = 5;
 
 // How much can be read without blocking; nothing at all once the pipe is broken.
 std::optional<DWORD> BytesWaiting(HANDLE source)
@@ -95,6 +97,9 @@ struct CConsoleOutputReader::CallbackWatch
     bool inCallback = false;
     DWORD callbackStart = 0;
     bool abandoned = false;
+    // Held for a thread that was given up on: it runs the library's code again once its callback returns, and the
+    // host may have unloaded the library by then.
+    HMODULE library = nullptr;
 };
 
 CConsoleOutputReader::CConsoleOutputReader(HANDLE readHandle)
@@ -142,27 +147,36 @@ void CConsoleOutputReader::JoinThread()
     m_wakeUp.SetEvent();
     // The thread never blocks but in the host's callback, which may also be sending a message to a window of this
     // thread. A thread is never ended from outside: it may hold a lock of the heap or of the host.
-    for (;;)
+    const DWORD start = ::GetTickCount();
+    for (std::optional<DWORD> wait = kStopGrace; wait; wait = WaitOrAbandon(start))
     {
-        const DWORD woken = ::MsgWaitForMultipleObjects(1, &m_pThread->m_hThread, FALSE, kStopGrace, QS_SENDMESSAGE);
+        const DWORD woken = ::MsgWaitForMultipleObjects(1, &m_pThread->m_hThread, FALSE, *wait, QS_SENDMESSAGE);
         if (woken == WAIT_OBJECT_0 + 1)
         {
             MSG message;
             ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }
-        else if (woken != WAIT_TIMEOUT || AbandonStuckThread())
+        else if (woken != WAIT_TIMEOUT)
             break;
     }
     m_pThread.reset();
 }
 
-// Leaves a thread whose callback has run too long to end by itself; it then deletes its own thread object.
-bool CConsoleOutputReader::AbandonStuckThread()
+// How much longer to wait for the thread; none once it has been left to end by itself, which it is when its callback
+// has kept the owner waiting for the grace and has run for that long. It then deletes its own thread object.
+std::optional<DWORD> CConsoleOutputReader::WaitOrAbandon(DWORD start)
 {
     const qx::ScopedLock watching(m_watch->lock);
-    if (!m_watch->inCallback || ::GetTickCount() - m_watch->callbackStart < kStopGrace)
-        return false;
+    const DWORD now = ::GetTickCount();
+    const DWORD waited = m_watch->inCallback ? std::min(now - start, now - m_watch->callbackStart) : now - start;
+    if (waited < kStopGrace)
+        return kStopGrace - waited;
+    // Otherwise the thread is on its way out, or about to call back.
+    if (!m_watch->inCallback)
+        return kEndPoll;
     m_watch->abandoned = true;
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ThreadHelper),
+                         &m_watch->library);
     m_pThread->m_bAutoDelete = TRUE;
     m_pThread.release();
     m_watch = std::make_shared<CallbackWatch>();
@@ -170,7 +184,7 @@ bool CConsoleOutputReader::AbandonStuckThread()
     m_hThread = nullptr;
     if (!m_pending.IsEmpty())
         m_lines.push_back(std::exchange(m_pending, CString()));
-    return true;
+    return std::nullopt;
 }
 
 std::vector<CString> CConsoleOutputReader::GetLines()
@@ -186,11 +200,20 @@ UINT CConsoleOutputReader::ThreadHelper(void* reader)
 
 UINT CConsoleOutputReader::ReaderLoop()
 {
-    const std::shared_ptr<CallbackWatch> watch = m_watch;
+    std::shared_ptr<CallbackWatch> watch = m_watch;
     bool owned = true;
     AfxCallGuarded([&] { owned = ReadPieces(*watch); });
     if (!owned)
+    {
+        // The object may be gone, and the library may be held by this thread alone: it ends without returning.
+        const HMODULE library = std::exchange(watch, nullptr)->library;
+        if (library)
+        {
+            delete AfxGetThread();
+            ::FreeLibraryAndExitThread(library, 0);
+        }
         return 0;
+    }
     const qx::ScopedLock lock(m_lock);
     m_hThread = nullptr;
     if (!m_pending.IsEmpty())

@@ -4,6 +4,7 @@
 
 #include <afxwin.h>
 
+#include <optional>
 #include <vector>
 
 // Collects, on a thread of its own, the lines that arrive at a pipe. CR, LF and CR LF each end a line, and so does the
@@ -18,8 +19,8 @@ public:
     ~CConsoleOutputReader();
 
     void StartListening();
-    // Returns once the thread has ended, or once its callback has run for 100 ms: the thread is then left to end by
-    // itself when the callback returns, and the callback must not use its reader any more.
+    // Returns once the thread has ended, or 100 ms after the call while its callback has run for that long: the thread
+    // is then left to end by itself when the callback returns, and the callback must not use its reader any more.
     void Stop();
     // May be called at any time, also from the callbacks.
     std::vector<CString> GetLines();
@@ -50,7 +51,7 @@ private:
     // Lets the thread read what the pipe holds now, and waits for its end.
     void Finish();
     void JoinThread();
-    bool AbandonStuckThread();
+    std::optional<DWORD> WaitOrAbandon(DWORD start);
 
     std::vector<CString> m_lines;
     // Cleared to ask the thread to end.

@@ -77,15 +77,23 @@ TEST(Frame, OfATextLineHasAnOutlineAGradientAndAShadowAtTwiceTheRadius)
     emulator.PrepareFrame();
     ASSERT_EQ(emulator.m_lines, (Lines{{58, 73}}));
     const CDib& frame = *emulator.m_pFrame;
+    Snapshot("cdg-text-line-frame", frame);
     const auto pixel = [&](int x, int y) {
         const BYTE* const bytes = frame.GetPixelAddress(x, y);
         return std::pair(RGB(bytes[2], bytes[1], bytes[0]), bytes[3]);
     };
 
-    // Row 130 is the line's row 14 of 32, which takes curve 45 (a factor of 1.141): the blue of the background
-    // around the text is opaque there, and brighter.
-    EXPECT_EQ(pixel(118, 130), std::pair(RGB(0, 0, 146), BYTE{255}));
+    // Row 130 is the line's row 14 of 32, which takes curve 45 (a factor of about 1.14) all along: the outline in the
+    // blue of the background, two pixels on either side of the text, is opaque and brighter, and so is the text.
     EXPECT_EQ(pixel(110, 130), std::pair(kBlue, BYTE{0}));
+    std::vector<std::pair<COLORREF, BYTE>> row;
+    for (int x = 118; x < 134; ++x)
+        row.push_back(pixel(x, 130));
+    const std::pair outline(RGB(0, 0, 146), BYTE{255}), text(RGB(255, 255, 255), BYTE{255});
+    std::vector expected(2, outline);
+    expected.insert(expected.end(), 12, text);
+    expected.insert(expected.end(), 2, outline);
+    EXPECT_EQ(row, expected);
     // Down one column of the text: curves 15, 45 and 23 turn its 240 into 201, 255 and 212.
     EXPECT_EQ(pixel(124, 120), std::pair(RGB(201, 201, 201), BYTE{255}));
     EXPECT_EQ(pixel(124, 130), std::pair(RGB(255, 255, 255), BYTE{255}));

@@ -136,6 +136,11 @@ TEST(Thumbprints, GiveMinusOneForCutOffOrRandomBytes)
         EXPECT_EQ(CCDGScanner::GetCDGThumbprintDiff(thumbprint.data(), size, placed, cut), cut == size ? 0 : -1) << cut;
     }
     EXPECT_EQ(CCDGScanner::GetCDGThumbprintDiff(nullptr, 0, thumbprint.data(), size), -1);
+    // Hosts may have kept the whole buffer that they were given, with whatever lies after the end of the vector.
+    Stored padded = thumbprint;
+    const std::string after = test::RandomBytes(200, 1);
+    padded.insert(padded.end(), after.begin(), after.end());
+    EXPECT_EQ(Difference(padded, thumbprint), 0);
 
     for (unsigned seed = 0; seed < 2000; ++seed)
     {

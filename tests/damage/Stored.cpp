@@ -60,7 +60,7 @@ TEST(Damage, SavedStates)
     CDGEmulator::CCDGEmulator emulator;
     emulator.m_bGradient = true;
     emulator.SettingsChanged();
-    const int cases = damage::Feed("saved states", {state}, {.mutations = 600}, [&](const std::string& bytes) {
+    const int cases = damage::Feed("saved states", {state}, {.mutations = 2500}, [&](const std::string& bytes) {
         const damage::Guarded stored(bytes);
         try
         {
@@ -142,7 +142,7 @@ TEST(Damage, SettingsArchives)
                                             stored(test::RandomBytes(20'000))};
     const int cases = damage::Feed(
         "settings archives", seeds,
-        {.mutations = 800, .tokens = {"MULTIPLE_REGISTRY_KEY_973054003", "EXTERNAL_FILE_Q4FiWykh1kj33Zqr", "\n", "FF"}},
+        {.mutations = 1200, .tokens = {"MULTIPLE_REGISTRY_KEY_973054003", "EXTERNAL_FILE_Q4FiWykh1kj33Zqr", "\n", "FF"}},
         [&](const std::string& bytes) {
             app.WriteProfileString("Damage", nullptr, nullptr);
             std::vector<CString> values(1);
@@ -181,7 +181,7 @@ TEST(Damage, DiscImages)
     const std::vector<std::string> seeds = {
         DiscImage(writer.Bytes()), DiscImage(demo::MakeLyricSong(1).substr(0, 30 * CDG::kSubcodeBytesPerSector))};
     const CString path = folder / "song.bin";
-    const int cases = damage::Feed("disc images", seeds, {.mutations = 300}, [&](const std::string& bytes) {
+    const int cases = damage::Feed("disc images", seeds, {.mutations = 800}, [&](const std::string& bytes) {
         test::WriteBytes(path, bytes);
         bool read = false;
         {
@@ -217,7 +217,7 @@ TEST(Damage, PeakCaches)
     const CString path = folder / "a.wav";
     const qx::ScopedValue wanted(CSoundFile::c_bCreatePeakFiles, true);
     const qx::ScopedValue small(CPeakFile::c_nPFMaxInBufSize, 1000);
-    const int cases = damage::Feed("peak caches", seeds, {.mutations = 500}, [&](const std::string& bytes) {
+    const int cases = damage::Feed("peak caches", seeds, {.mutations = 1200}, [&](const std::string& bytes) {
         test::WriteBytes(path, bytes);
         CWaveFile sound;
         if (!sound.Open(path, CFile::modeRead | CFile::shareDenyNone))
@@ -249,7 +249,7 @@ TEST(Damage, DisplayItemFiles)
     const CString path = folder / "items.xml";
     const int cases = damage::Feed(
         "display item files", seeds,
-        {.mutations = 800, .tokens = {"<", ">", "'", "=", ",", "-1", "2147483647", "99999", "face.png", "/>"}},
+        {.mutations = 1200, .tokens = {"<", ">", "'", "=", ",", "-1", "2147483647", "99999", "face.png", "/>"}},
         [&](const std::string& bytes) {
             test::WriteBytes(path, bytes);
             _tagXMLNode root;
@@ -290,7 +290,7 @@ TEST(Damage, SettingsImports)
     test::MessageBoxes boxes;
     const int cases = damage::Feed(
         "settings imports", seeds,
-        {.mutations = 600, .tokens = {"<", ">", "/>", "'", "=", "&", ";", "<k name='x'>", "REG_BINARY", "REG_DWORD"}},
+        {.mutations = 2500, .tokens = {"<", ">", "/>", "'", "=", "&", ";", "<k name='x'>", "REG_BINARY", "REG_DWORD"}},
         [&](const std::string& bytes) {
             test::WriteBytes(path, bytes);
             RegistryXML::XmlReader reader;
@@ -315,7 +315,7 @@ TEST(Damage, SkinFiles)
     const CString path = folder / "skin.xml";
     const int cases = damage::Feed(
         "skin files", seeds,
-        {.mutations = 500, .tokens = {"<", ">", "</item>", "'", "=", "&", ",", "2147483647", "\xEF\xBB\xBF", "\xC3"}},
+        {.mutations = 2500, .tokens = {"<", ">", "</item>", "'", "=", "&", ",", "2147483647", "\xEF\xBB\xBF", "\xC3"}},
         [&](const std::string& bytes) {
             test::WriteBytes(path, bytes);
             _tagXMLNode root;

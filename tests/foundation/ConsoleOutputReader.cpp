@@ -106,8 +106,13 @@ TEST(ConsoleCommand, GivesUpOnAReaderCallbackThatDoesNotReturn)
     reader->m_pfnCallback = BlockingCallback::Wait;
     reader->m_pCallbackUser = &second;
     reader->StartListening();
+    ASSERT_EQ(::WaitForSingleObject(second.entered, test::kDeadline), WAIT_OBJECT_0);
     EXPECT_TRUE(second.EndsWhileBlocked([&] {
+        const DWORD start = ::GetTickCount();
         reader->Stop();
+        // The callback has its grace of 100 ms, and not much more.
+        EXPECT_GE(::GetTickCount() - start, 95u);
+        EXPECT_LT(::GetTickCount() - start, 1000u);
         EXPECT_EQ(reader->GetLines(), (std::vector<CString>{"x", "y"}));
         reader.reset();
     }));
