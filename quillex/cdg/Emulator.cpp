@@ -28,6 +28,33 @@ Pixels PixelsOf(const COLORREF (&colours)[kColours])
     return pixels;
 }
 
+// Drawing the background over something else.
+bool Erases(BYTE index, BYTE stored, int background)
+{
+    return index == background && stored != background;
+}
+
+// Writes a row of indexes over the screen's, and tells whether any of them erased something.
+bool StoreRow(BYTE* stored, std::span<const BYTE> indexes, int background)
+{
+    bool erased = false;
+    for (const BYTE index : indexes)
+    {
+        erased |= Erases(index, *stored, background);
+        *stored++ = index;
+    }
+    return erased;
+}
+
+// Tells whether any index erased something.
+bool StoreIndexes(const Plane& screen, CRect area, const BYTE* indexes, int background)
+{
+    bool erased = false;
+    for (int y = area.top; y < area.bottom; ++y, indexes += area.Width())
+        erased |= StoreRow(&screen.At(area.left, y), std::span(indexes, area.Width()), background);
+    return erased;
+}
+
 bool HasAlpha(const CDib& picture)
 {
     return picture.GetBitCount() == 32;
@@ -210,41 +237,46 @@ void CCDGEmulator::EndPack()
     SetDirty();
 }
 
-bool CCDGEmulator::DrawIndexes(const CRect& drawn, const BYTE* indexes)
+bool CCDGEmulator::DrawIndexes(const CRect& area, const BYTE* indexes)
 {
-    // Held by value, so that it need not be read again after each byte written.
-    const CRect area = drawn;
     ReadyScreen();
-    const Plane screen(m_dibScreen), output(m_dibOutput), mask = Plane::MaskOf(*GetScreenMask());
+    PaintIndexes(area, indexes);
+    if (m_bMaskEnabled)
+        MaskIndexes(area, indexes);
+    const bool erased = StoreIndexes(Plane(m_dibScreen), area, indexes, m_nPresetColor);
+    SetDirty();
+    return erased;
+}
+
+// Taken by value, so that the bytes written cannot change it: the compiler need not read it again.
+void CCDGEmulator::PaintIndexes(CRect area, const BYTE* indexes)
+{
+    const Plane output(m_dibOutput);
     const CSize offset = PictureOffset();
     const CRect shown = Clipped(area - offset, output.Bounds());
-    const int background = m_nPresetColor, radius = UsableRadius(m_nMaskRadius);
-    const auto erases = [background](BYTE index, BYTE stored) { return index == background && stored != background; };
     const Pixels pixels = PixelsOf(m_crColorTable);
-    bool anyErased = false;
-    for (int screenY = area.top; screenY < area.bottom; ++screenY, indexes += area.Width())
+    for (int y = shown.top; y < shown.bottom && shown.left < shown.right; ++y)
     {
-        const int y = screenY - offset.cy;
-        if (y >= shown.top && y < shown.bottom && shown.left < shown.right)
-            PaintRow(&output.At(shown.left, y), std::span(indexes + shown.left + offset.cx - area.left, shown.Width()),
-                     pixels, HasAlpha(m_dibOutput));
-        BYTE* const stored = &screen.At(area.left, screenY);
-        for (int column = 0; m_bMaskEnabled && column < area.Width(); ++column)
-        {
-            const int x = area.left + column - offset.cx;
-            if (indexes[column] != background)
-                mask.Fill(Grown({x, y, x + 1, y + 1}, radius), kCovered);
-            else if (erases(indexes[column], stored[column]) && mask.Has(x, y))
-                mask.At(x, y) = 0;
-        }
-        for (int column = 0; column < area.Width(); ++column)
-        {
-            anyErased |= erases(indexes[column], stored[column]);
-            stored[column] = indexes[column];
-        }
+        const BYTE* const row = indexes + (y + offset.cy - area.top) * area.Width();
+        PaintRow(&output.At(shown.left, y), std::span(row + shown.left + offset.cx - area.left, shown.Width()), pixels,
+                 HasAlpha(m_dibOutput));
     }
-    SetDirty();
-    return anyErased;
+}
+
+// Widens the mask around each covered pixel, and clears it where the background is drawn over something else.
+void CCDGEmulator::MaskIndexes(CRect area, const BYTE* indexes)
+{
+    const Plane screen(m_dibScreen), mask = Plane::MaskOf(*GetScreenMask());
+    const CSize offset = PictureOffset();
+    const int background = m_nPresetColor, radius = UsableRadius(m_nMaskRadius);
+    screen.ForEach(area, [&](BYTE stored, int screenX, int screenY) {
+        const BYTE index = *indexes++;
+        const int x = screenX - offset.cx, y = screenY - offset.cy;
+        if (index != background)
+            mask.Fill(Grown({x, y, x + 1, y + 1}, radius), kCovered);
+        else if (Erases(index, stored, background) && mask.Has(x, y))
+            mask.At(x, y) = 0;
+    });
 }
 
 void CCDGEmulator::FillArea(const CRect& area, BYTE index)

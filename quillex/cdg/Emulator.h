@@ -55,6 +55,8 @@ private:
     void PaintPicture();
     void PaintArea(const CRect& area, const Pixels& pixels);
     void MoveRows(const CRect& area, CSize by);
+    void PaintIndexes(CRect area, const BYTE* indexes);
+    void MaskIndexes(CRect area, const BYTE* indexes);
     void ClearAroundWindow();
     void ScrollMask(const Scroll& scroll, CSize previousOffsets);
     void ResetMask(const CRect& area);
