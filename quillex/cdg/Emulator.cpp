@@ -19,10 +19,79 @@ DWORD PixelOf(COLORREF colour)
     return RGB(GetBValue(colour), GetGValue(colour), GetRValue(colour));
 }
 
-// Leaves the alpha of a 32-bit pixel alone.
-void PutColour(BYTE& pixel, COLORREF colour)
+using Pixels = std::array<DWORD, kColours>;
+
+Pixels PixelsOf(const COLORREF (&colours)[kColours])
 {
-    reinterpret_cast<RGBTRIPLE&>(pixel) = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    Pixels pixels;
+    std::ranges::transform(colours, pixels.begin(), PixelOf);
+    return pixels;
+}
+
+// Drawing the background over something else.
+bool Erases(BYTE index, BYTE stored, int background)
+{
+    return index == background && stored != background;
+}
+
+// Writes a row of indexes over the screen's, and tells whether any of them erased something.
+bool StoreRow(BYTE* stored, std::span<const BYTE> indexes, int background)
+{
+    bool erased = false;
+    for (const BYTE index : indexes)
+    {
+        erased |= Erases(index, *stored, background);
+        *stored++ = index;
+    }
+    return erased;
+}
+
+// Tells whether any index erased something.
+bool StoreIndexes(const Plane& screen, CRect area, const BYTE* indexes, int background)
+{
+    bool erased = false;
+    for (int y = area.top; y < area.bottom; ++y, indexes += area.Width())
+        erased |= StoreRow(&screen.At(area.left, y), std::span(indexes, area.Width()), background);
+    return erased;
+}
+
+bool HasAlpha(const CDib& picture)
+{
+    return picture.GetBitCount() == 32;
+}
+
+// Gives pixels of a row the colours of the indexes. A 32-bit pixel keeps its alpha. A 24-bit one is written four bytes
+// at a time, the fourth being the next pixel's first, which the next write puts right.
+inline void PaintRow(BYTE* target, std::span<const BYTE> indexes, const Pixels& pixels, bool is32Bit)
+{
+    if (indexes.empty())
+        return;
+    if (is32Bit)
+    {
+        constexpr DWORD kAlpha = 0xFF000000;
+        for (auto* pixel = reinterpret_cast<DWORD*>(target); const BYTE index : indexes)
+        {
+            *pixel = (*pixel & kAlpha) | pixels[index & kColourMask];
+            ++pixel;
+        }
+        return;
+    }
+    for (const BYTE index : indexes.first(indexes.size() - 1))
+    {
+        std::memcpy(target, &pixels[index & kColourMask], sizeof(DWORD));
+        target += sizeof(RGBTRIPLE);
+    }
+    std::memcpy(target, &pixels[indexes.back() & kColourMask], sizeof(RGBTRIPLE));
+}
+
+// The parts of the area that lie outside `inner`, which lies inside it or is empty.
+std::array<CRect, 4> PartsAround(const CRect& area, const CRect& inner)
+{
+    if (inner.IsRectEmpty())
+        return {area};
+    return {CRect(area.left, area.top, area.right, inner.top), CRect(area.left, inner.bottom, area.right, area.bottom),
+            CRect(area.left, inner.top, inner.left, inner.bottom),
+            CRect(inner.right, inner.top, area.right, inner.bottom)};
 }
 
 // The pictures are public, so a host may have freed or replaced one.
@@ -54,22 +123,28 @@ CCDGEmulator::CCDGEmulator()
 
 CCDGEmulator::~CCDGEmulator() = default;
 
-CSize CCDGEmulator::PictureOffset() const
+CSize CCDGEmulator::PictureOffset(CSize offsets) const
 {
     if (!m_bFollowOffsets)
         return {};
-    return {std::clamp(m_nScrollOffsetH, 0, kTileWidth - 1), std::clamp(m_nScrollOffsetV, 0, kTileHeight - 1)};
+    return {std::clamp<int>(offsets.cx, 0, kTileWidth - 1), std::clamp<int>(offsets.cy, 0, kTileHeight - 1)};
+}
+
+CSize CCDGEmulator::PictureOffset() const
+{
+    return PictureOffset({m_nScrollOffsetH, m_nScrollOffsetV});
 }
 
 void CCDGEmulator::CreateSurface(bool)
 {
     const WORD bitCount = m_b32Bit ? 32 : 24;
     if (!HasScreenSize(m_dibOutput, bitCount))
+    {
+        m_painted.reset();
         m_dibOutput.Create(bitCount, kScreenWidth, kScreenHeight);
-    else if (!m_b32Bit)
-        std::memset(m_dibOutput.GetBits(), 0, m_dibOutput.GetBytesPerLine() * kScreenHeight);
+    }
     if (m_dibOutput.GetBits())
-        PaintWindow();
+        PaintPicture();
     m_bSurfaceValid = true;
 
     if (m_bMaskEnabled && !m_bMaskValid)
@@ -84,38 +159,65 @@ void CCDGEmulator::CreateSurface(bool)
     SetDirty();
 }
 
-// Writes four bytes a pixel. In a 24-bit picture the fourth is the next pixel's first, or that of the black border.
-void CCDGEmulator::PaintWindow()
+// Where the screen has only scrolled since the picture was last painted, the picture keeps what it showed and moves
+// it, and only the window's new parts are painted.
+void CCDGEmulator::PaintPicture()
 {
-    DWORD pixels[kColours];
-    std::ranges::transform(m_crColorTable, pixels, PixelOf);
+    const Pixels pixels = PixelsOf(m_crColorTable);
+    const CRect window = WindowRect();
+    const std::optional<Painted> painted = std::exchange(m_painted, Painted{pixels, {}, window});
+    const bool keeps = !m_b32Bit && painted && painted->pixels == pixels && !painted->kept.IsRectEmpty();
+    const CRect kept = keeps ? painted->kept : CRect();
+    if (keeps && painted->moved != CSize())
+        MoveRows(kept, painted->moved);
+    if (!m_b32Bit)
+        ClearAroundWindow();
+    for (const CRect& part : PartsAround(window, kept))
+        PaintArea(part, pixels);
+}
+
+void CCDGEmulator::PaintArea(const CRect& area, const Pixels& pixels)
+{
     const Plane output(m_dibOutput), screen(m_dibScreen);
-    const CRect window = WindowRect(), shown = window + PictureOffset();
-    for (int row = 0; row < kWindowHeight; ++row)
+    const CSize offset = PictureOffset();
+    for (int y = area.top; y < area.bottom && area.left < area.right; ++y)
+        PaintRow(&output.At(area.left, y), std::span(&screen.At(area.left + offset.cx, y + offset.cy), area.Width()),
+                 pixels, HasAlpha(m_dibOutput));
+}
+
+// Gives each pixel of the area the one `by` away from it. A 24-bit picture's rows have no padding, so the rows of the
+// area are moved as one block of bytes: what moves with them beside the area is painted or cleared afterwards.
+void CCDGEmulator::MoveRows(const CRect& area, CSize by)
+{
+    const Plane output(m_dibOutput);
+    // The rows lie bottom row first.
+    BYTE* const first = &output.At(0, area.bottom - 1);
+    const BYTE* const last = &output.At(0, area.top) + kScreenWidth * sizeof(RGBTRIPLE);
+    std::memmove(first, &output.At(by.cx, area.bottom - 1 + by.cy), last - first);
+}
+
+// Leaves a 24-bit picture black outside the window, as if it were made anew.
+void CCDGEmulator::ClearAroundWindow()
+{
+    const Plane output(m_dibOutput);
+    const CRect window = WindowRect();
+    constexpr size_t kRowBytes = kScreenWidth * sizeof(RGBTRIPLE), kSideBytes = kTileWidth * sizeof(RGBTRIPLE);
+    for (int y = 0; y < kScreenHeight; ++y)
     {
-        const std::span indexes(&screen.At(shown.left, shown.top + row), kWindowWidth);
-        BYTE* target = &output.At(window.left, window.top + row);
-        if (m_b32Bit)
+        if (y < window.top || y >= window.bottom)
         {
-            constexpr DWORD kAlpha = 0xFF000000;
-            for (auto* pixel = reinterpret_cast<DWORD*>(target); const BYTE index : indexes)
-            {
-                *pixel = (*pixel & kAlpha) | pixels[index & kColourMask];
-                ++pixel;
-            }
+            std::memset(&output.At(0, y), 0, kRowBytes);
             continue;
         }
-        for (const BYTE index : indexes)
-        {
-            std::memcpy(target, &pixels[index & kColourMask], sizeof(DWORD));
-            target += sizeof(RGBTRIPLE);
-        }
+        std::memset(&output.At(0, y), 0, kSideBytes);
+        std::memset(&output.At(window.right, y), 0, kSideBytes);
     }
 }
 
 void CCDGEmulator::DestroySurface()
 {
     m_bSurfaceValid = m_bMaskValid = false;
+    m_painted.reset();
     m_bColorsChanged = true;
     SetDirty();
 }
@@ -138,27 +240,43 @@ void CCDGEmulator::EndPack()
 bool CCDGEmulator::DrawIndexes(const CRect& area, const BYTE* indexes)
 {
     ReadyScreen();
-    const Plane screen(m_dibScreen), output(m_dibOutput), mask = Plane::MaskOf(*GetScreenMask());
+    PaintIndexes(area, indexes);
+    if (m_bMaskEnabled)
+        MaskIndexes(area, indexes);
+    const bool erased = StoreIndexes(Plane(m_dibScreen), area, indexes, m_nPresetColor);
+    SetDirty();
+    return erased;
+}
+
+// Taken by value, so that the bytes written cannot change it: the compiler need not read it again.
+void CCDGEmulator::PaintIndexes(CRect area, const BYTE* indexes)
+{
+    const Plane output(m_dibOutput);
+    const CSize offset = PictureOffset();
+    const CRect shown = Clipped(area - offset, output.Bounds());
+    const Pixels pixels = PixelsOf(m_crColorTable);
+    for (int y = shown.top; y < shown.bottom && shown.left < shown.right; ++y)
+    {
+        const BYTE* const row = indexes + (y + offset.cy - area.top) * area.Width();
+        PaintRow(&output.At(shown.left, y), std::span(row + shown.left + offset.cx - area.left, shown.Width()), pixels,
+                 HasAlpha(m_dibOutput));
+    }
+}
+
+// Widens the mask around each covered pixel, and clears it where the background is drawn over something else.
+void CCDGEmulator::MaskIndexes(CRect area, const BYTE* indexes)
+{
+    const Plane screen(m_dibScreen), mask = Plane::MaskOf(*GetScreenMask());
     const CSize offset = PictureOffset();
     const int background = m_nPresetColor, radius = UsableRadius(m_nMaskRadius);
-    const bool masked = m_bMaskEnabled;
-    bool anyErased = false;
-    screen.ForEach(area, [&](BYTE& stored, int screenX, int screenY) {
+    screen.ForEach(area, [&](BYTE stored, int screenX, int screenY) {
         const BYTE index = *indexes++;
-        const bool erased = index == background && stored != background;
-        anyErased |= erased;
-        stored = index;
-
         const int x = screenX - offset.cx, y = screenY - offset.cy;
-        if (output.Has(x, y))
-            PutColour(output.At(x, y), m_crColorTable[index]);
-        if (masked && index != background)
+        if (index != background)
             mask.Fill(Grown({x, y, x + 1, y + 1}, radius), kCovered);
-        else if (masked && erased && mask.Has(x, y))
+        else if (Erases(index, stored, background) && mask.Has(x, y))
             mask.At(x, y) = 0;
     });
-    SetDirty();
-    return anyErased;
 }
 
 void CCDGEmulator::FillArea(const CRect& area, BYTE index)
@@ -167,7 +285,19 @@ void CCDGEmulator::FillArea(const CRect& area, BYTE index)
     const Plane screen(m_dibScreen), output(m_dibOutput);
     screen.Fill(area, index);
     const CRect shown = area - PictureOffset();
-    output.ForEach(shown, [colour = m_crColorTable[index]](BYTE& pixel, int, int) { PutColour(pixel, colour); });
+    const Pixels pixels = PixelsOf(m_crColorTable);
+    std::array<BYTE, kScreenWidth> row;
+    row.fill(index);
+    const CRect painted = Clipped(shown, output.Bounds());
+    for (int y = painted.top; y < painted.bottom && painted.left < painted.right; ++y)
+    {
+        BYTE* const target = &output.At(painted.left, y);
+        // Without alpha to keep, the rows after the first are copies of it.
+        if (y > painted.top && !HasAlpha(m_dibOutput))
+            std::memcpy(target, &output.At(painted.left, painted.top), painted.Width() * sizeof(RGBTRIPLE));
+        else
+            PaintRow(target, std::span(row.data(), painted.Width()), pixels, HasAlpha(m_dibOutput));
+    }
     if (m_bMaskEnabled)
         Plane::MaskOf(*GetScreenMask()).Fill(shown, index == m_nPresetColor ? 0 : kCovered);
     SetDirty();
@@ -211,6 +341,20 @@ void CCDGEmulator::UpdateMaskOutline()
         });
 }
 
+void CCDGEmulator::Scrolled(const Scroll& scroll, CSize previousOffsets)
+{
+    ScrollMask(scroll, previousOffsets);
+    if (m_painted)
+    {
+        // The window's pixel (x, y) is now to show what the picture shows at (x, y) plus this.
+        const CSize by = scroll.shift + PictureOffset() - PictureOffset(previousOffsets);
+        m_painted->moved += by;
+        m_painted->kept = (m_painted->kept - by) & WindowRect();
+    }
+    // Also after a scroll that came without ProcessCommand, the picture is brought up to date before it is used.
+    m_bSurfaceValid = false;
+}
+
 void CCDGEmulator::ScrollMask(const Scroll& scroll, CSize previousOffsets)
 {
     if (!m_bMaskEnabled && m_nMaskRadius < 1)
@@ -223,16 +367,20 @@ void CCDGEmulator::ScrollMask(const Scroll& scroll, CSize previousOffsets)
         return;
     }
 
-    CDib moved;
-    if (!moved.Create(8, kScreenWidth, kScreenHeight))
+    // The mask is moved in m_dibMask, also when the alpha of a 32-bit picture holds it.
+    if (!HasScreenSize(m_dibMask, 8) && !m_dibMask.Create(8, kScreenWidth, kScreenHeight))
         return;
-    const Plane mask = Plane::MaskOf(*GetScreenMask()), levels(moved);
-    if (m_bMaskValid)
+    const Plane mask = Plane::MaskOf(*GetScreenMask()), levels(m_dibMask);
+    const BYTE fill = scroll.fill == m_nPresetColor ? 0 : kCovered;
+    if (!m_bMaskValid)
+        levels.Fill(ScreenRect(), 0);
+    else if (m_b32Bit)
         mask.ForEach(ScreenRect(), [&](BYTE level, int x, int y) { levels.At(x, y) = level; });
-    ScrollPicture(moved, {scroll.shift, scroll.wrap, scroll.fill == m_nPresetColor ? BYTE{0} : kCovered});
+    // A mask of nothing stays one when nothing comes in.
+    if (m_bMaskValid || (fill != 0 && !scroll.wrap))
+        ScrollPicture(m_dibMask, {scroll.shift, scroll.wrap, fill});
     if (m_b32Bit)
         mask.ForEach(ScreenRect(), [&](BYTE& level, int x, int y) { level = levels.At(x, y); });
-    m_dibMask.Swap(moved);
 }
 
 const CCDGEmulatorBase::GradientCurves& CCDGEmulator::GetGradientCurves()

@@ -2,6 +2,8 @@
 
 #include <quillex/cdg/EmulatorBase.h>
 
+#include <optional>
+
 namespace CDGEmulator
 {
 
@@ -27,17 +29,39 @@ protected:
     bool DrawIndexes(const CRect& area, const BYTE* indexes) override;
     void FillArea(const CRect& area, BYTE index) override;
     void ClearMask() override;
-    void ScrollMask(const Scroll& scroll, CSize previousOffsets) override;
+    void Scrolled(const Scroll& scroll, CSize previousOffsets) override;
     const GradientCurves& GetGradientCurves() override;
 
     // When cleared, the picture and the mask ignore the fine scroll offsets and lie exactly over the screen.
     bool m_bFollowOffsets = true;
 
 private:
-    // Pixel (x, y) of the picture and of the mask shows the screen's pixel at (x, y) plus this.
+    using Pixels = std::array<DWORD, CDG::kColours>;
+
+    // The colours that the picture was last painted with, and how far the screen has scrolled since.
+    struct Painted
+    {
+        Pixels pixels;
+        // What pixel (x, y) of the window is to show lies in the picture at (x, y) plus this, as long as (x, y) lies
+        // in `kept`.
+        CSize moved;
+        CRect kept;
+    };
+
+    // Pixel (x, y) of the picture and of the mask shows the screen's pixel at (x, y) plus this, with the given fine
+    // scroll offsets or, without them, the current ones.
+    CSize PictureOffset(CSize offsets) const;
     CSize PictureOffset() const;
-    void PaintWindow();
+    void PaintPicture();
+    void PaintArea(const CRect& area, const Pixels& pixels);
+    void MoveRows(const CRect& area, CSize by);
+    void PaintIndexes(CRect area, const BYTE* indexes);
+    void MaskIndexes(CRect area, const BYTE* indexes);
+    void ClearAroundWindow();
+    void ScrollMask(const Scroll& scroll, CSize previousOffsets);
     void ResetMask(const CRect& area);
+
+    std::optional<Painted> m_painted;
 };
 
 } // namespace CDGEmulator

@@ -187,7 +187,7 @@ protected:
     virtual void FillArea(const CRect& area, BYTE index) = 0;
     virtual void ClearMask() {}
     // The screen has been scrolled already, and had the given fine offsets before.
-    virtual void ScrollMask(const Scroll&, CSize /*previousOffsets*/) {}
+    virtual void Scrolled(const Scroll&, CSize /*previousOffsets*/) {}
     // The class's own tables, built on first use.
     virtual const GradientCurves& GetGradientCurves() = 0;
 

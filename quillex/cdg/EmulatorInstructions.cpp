@@ -235,7 +235,7 @@ void CCDGEmulatorBase::Process_Scroll(const CCDGEmulatorPack& pack, bool copy)
     ScrollPicture(m_dibScreen, scroll);
     // State blobs show the index picture's own colours as lost in a scroll.
     std::fill_n(m_dibScreen.GetColorTable(), kColours, RGBQUAD{});
-    ScrollMask(scroll, previousOffsets);
+    Scrolled(scroll, previousOffsets);
     m_bColorTableLoaded = true;
 }
 

@@ -31,11 +31,15 @@ void CCDGEmulatorPack::GetFromMem(const BYTE* source)
 {
     if (!source)
         return;
-    DWORD words[CDG::kPackBytes / sizeof(DWORD)];
-    std::memcpy(words, source, sizeof words);
-    for (DWORD& word : words)
-        word &= CDG::kSymbolMask * 0x01010101u;
-    std::memcpy(SymbolsOf(*this), words, sizeof words);
+    // Four symbols at a time, straight into place: a copy masked in memory would be read back before it is written.
+    BYTE* const symbols = SymbolsOf(*this);
+    for (size_t at = 0; at < CDG::kPackBytes; at += sizeof(DWORD))
+    {
+        DWORD four;
+        std::memcpy(&four, source + at, sizeof four);
+        four &= CDG::kSymbolMask * 0x01010101u;
+        std::memcpy(symbols + at, &four, sizeof four);
+    }
 }
 
 void CCDGEmulatorPack::GetMem(BYTE* target) const

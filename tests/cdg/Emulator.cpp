@@ -1,5 +1,8 @@
 #include "Songs.h"
 
+#include <cstring>
+#include <random>
+
 using namespace test;
 using CDGEmulator::CCDGEmulator;
 
@@ -111,6 +114,38 @@ TEST(Emulator, ScrollsTheScreenAndItsMask)
             EXPECT_EQ(MaskAt(emulator, 150, 100), 0);
         }
     }
+}
+
+// The picture moves with the screen instead of being painted anew, which must not show.
+TEST(Emulator, MovesThePictureAsARebuildWouldPaintIt)
+{
+    // Every fifth pack scrolls, in any direction, with or without wrapping and fine offsets.
+    std::string song = RandomSong(4000, 21);
+    for (size_t at = 0; at < song.size(); at += 5 * CDG::kPackBytes)
+        song[at + 1] = at % 2 ? CDG::kScrollCopy : CDG::kScrollPreset;
+
+    CCDGEmulator moved, rebuilt;
+    const auto same = [](const CDib& a, const CDib& b) {
+        return std::memcmp(a.GetBits(), b.GetBits(), a.GetBytesPerLine() * 216) == 0;
+    };
+    std::mt19937 random(21);
+    int readied = 0;
+    for (size_t at = 0; at < song.size(); at += CDG::kPackBytes)
+    {
+        Play(moved, song.substr(at, CDG::kPackBytes));
+        Play(rebuilt, song.substr(at, CDG::kPackBytes));
+        if (!rebuilt.m_bSurfaceValid)
+            rebuilt.DestroySurface();
+        // Readied only now and then, so that scrolls add up in between.
+        if (random() % 4 == 0)
+        {
+            moved.ReadyScreen();
+            rebuilt.ReadyScreen();
+            ++readied;
+        }
+        ASSERT_TRUE(same(moved.m_dibOutput, rebuilt.m_dibOutput)) << at / CDG::kPackBytes;
+    }
+    EXPECT_GT(readied, 500);
 }
 
 TEST(Emulator, FineOffsetsMoveThePictureAndLaterTilesAlike)
