@@ -84,8 +84,8 @@ public:
     // The pauses in the graphics, in seconds. Leaves `breaks` alone until m_scanner has scanned the song.
     void GetBreaksLargerThanX(double seconds, std::vector<std::pair<double, double>>& breaks) const;
 
-    // The caller releases the blob with free.
-    BYTE* StoreState(int& size) const;
+    // The caller releases the blob with free. A blob of an earlier call may be given back to be written over.
+    BYTE* StoreState(int& size, qx::UniqueMalloc<BYTE> reused = nullptr) const;
     // Anything but a blob of StoreState throws a CArchiveException and changes nothing.
     void RestoreState(const BYTE* blob, int size);
 
