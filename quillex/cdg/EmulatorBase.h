@@ -84,8 +84,8 @@ public:
     // The pauses in the graphics, in seconds. Leaves `breaks` alone until m_scanner has scanned the song.
     void GetBreaksLargerThanX(double seconds, std::vector<std::pair<double, double>>& breaks) const;
 
-    // The caller releases the blob with free. A blob of an earlier call may be given back to be written over.
-    BYTE* StoreState(int& size, qx::UniqueMalloc<BYTE> reused = nullptr) const;
+    // The caller releases the blob with free.
+    BYTE* StoreState(int& size) const;
     // Anything but a blob of StoreState throws a CArchiveException and changes nothing.
     void RestoreState(const BYTE* blob, int size);
 
@@ -195,6 +195,10 @@ protected:
     static void ScrollPicture(CDib& picture, const Scroll& scroll);
 
 private:
+    // The renderer gives back the blobs of its last song, to be written over.
+    friend class CCDGRenderer;
+    BYTE* StoreState(int& size, qx::UniqueMalloc<BYTE> reused) const;
+
     bool Dispatch(const CCDGEmulatorPack& pack);
     void CountPack(BYTE instruction);
     void DrawTile(const CCDGEmulatorPack& pack, bool exclusiveOr);

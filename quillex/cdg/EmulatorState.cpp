@@ -71,6 +71,11 @@ void Require(bool holds, int cause)
 
 } // namespace
 
+BYTE* CCDGEmulatorBase::StoreState(int& size) const
+{
+    return StoreState(size, nullptr);
+}
+
 BYTE* CCDGEmulatorBase::StoreState(int& size, qx::UniqueMalloc<BYTE> reused) const
 {
     PictureHeader picture{*m_dibScreen.GetHeader()};
