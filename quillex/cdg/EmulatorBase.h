@@ -195,6 +195,10 @@ protected:
     static void ScrollPicture(CDib& picture, const Scroll& scroll);
 
 private:
+    // The renderer gives back the blobs of its last song, to be written over.
+    friend class CCDGRenderer;
+    BYTE* StoreState(int& size, qx::UniqueMalloc<BYTE> reused) const;
+
     bool Dispatch(const CCDGEmulatorPack& pack);
     void CountPack(BYTE instruction);
     void DrawTile(const CCDGEmulatorPack& pack, bool exclusiveOr);

@@ -73,11 +73,18 @@ void Require(bool holds, int cause)
 
 BYTE* CCDGEmulatorBase::StoreState(int& size) const
 {
+    return StoreState(size, nullptr);
+}
+
+BYTE* CCDGEmulatorBase::StoreState(int& size, qx::UniqueMalloc<BYTE> reused) const
+{
     PictureHeader picture{*m_dibScreen.GetHeader()};
     std::copy_n(m_dibScreen.GetColorTable(), kPictureColours, picture.colours);
     const Registers registers{m_nBorderColor, m_nScrollOffsetV, m_nScrollOffsetH, m_nPresetColor};
 
-    qx::UniqueMalloc<BYTE> blob(static_cast<BYTE*>(std::malloc(kBlobBytes)));
+    qx::UniqueMalloc<BYTE> blob = std::move(reused);
+    if (!blob)
+        blob.reset(static_cast<BYTE*>(std::malloc(kBlobBytes)));
     if (!blob)
         AfxThrowMemoryException();
     CMemFile file(blob.get(), kBlobBytes);

@@ -17,6 +17,11 @@ CCDGRenderer::~CCDGRenderer() = default;
 
 void CCDGRenderer::Clear()
 {
+    for (qx::UniqueMalloc<BYTE>& state : m_states)
+    {
+        if (state)
+            m_spareStates.push_back(std::move(state));
+    }
     m_states.clear();
 }
 
@@ -35,6 +40,8 @@ bool CCDGRenderer::Open(const char* name, CFile* file, bool isCdg)
     const int slots = std::max(m_file.GetPackCount(), 0) / kPacksPerSecond + 1;
     m_stateSizes.resize(slots);
     m_states.resize(slots);
+    if (m_spareStates.size() > static_cast<size_t>(slots))
+        m_spareStates.resize(slots);
     m_emulator.ReadyScreen();
     StoreFrame();
     return true;
@@ -48,8 +55,15 @@ double CCDGRenderer::GetDuration() const
 void CCDGRenderer::StoreFrame()
 {
     const auto second = static_cast<size_t>(m_dCurrentTime);
-    if (second < m_states.size() && !m_states[second])
-        m_states[second].reset(m_emulator.StoreState(m_stateSizes[second]));
+    if (second >= m_states.size() || m_states[second])
+        return;
+    qx::UniqueMalloc<BYTE> reused;
+    if (!m_spareStates.empty())
+    {
+        reused = std::move(m_spareStates.back());
+        m_spareStates.pop_back();
+    }
+    m_states[second].reset(m_emulator.StoreState(m_stateSizes[second], std::move(reused)));
 }
 
 CDib* CCDGRenderer::GetFrame(double seconds)

@@ -30,6 +30,10 @@ protected:
     int m_nCurrentPack = 0;
 
 private:
+    // The blobs of the last song, for the next one to write over: freed blocks this large go back to the system, and
+    // every page of a new one is faulted in again.
+    std::vector<qx::UniqueMalloc<BYTE>> m_spareStates;
+
     void Clear();
     void StoreFrame();
     void JumpTowards(int target);

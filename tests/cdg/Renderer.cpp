@@ -50,6 +50,23 @@ TEST(Renderer, GivesAnyMomentAsAStraightPlayWould)
     }
 }
 
+// The saved states of one song are written over by the next.
+TEST(Renderer, JumpsInANewSongAsAStraightPlayWould)
+{
+    const TempFolder folder;
+    const std::string song = RandomSong(32 * 300, 8);
+    WriteBytes(folder / "first.cdg", RandomSong(40 * 300, 9));
+    WriteBytes(folder / "song.cdg", song);
+    CCDGRenderer renderer;
+    ASSERT_TRUE(renderer.Open(folder / "first.cdg", nullptr, true));
+    renderer.GetFrame(39.0);
+    ASSERT_TRUE(renderer.Open(folder / "song.cdg", nullptr, true));
+
+    renderer.GetFrame(31.0);
+    for (const double seconds : {26.0, 12.5, 0.5, 21.0})
+        EXPECT_TRUE(WindowOf(*renderer.GetFrame(seconds)) == StraightPlay(song, seconds)) << seconds;
+}
+
 // Idle packs only count, and a restore marks the colours as changed, so a song of them shows what a call did.
 struct CountingRenderer : InspectedRenderer
 {
