@@ -204,6 +204,33 @@ TEST_F(ImageFiles, EveryFormatLoadsUprightWithItsPixels)
     }
 }
 
+// ImageMagick writes the rows as it holds them and records the origin as the picture's orientation, so its twin of a
+// Targa file is the picture that the origin gives: turned upside down from the bottom, mirrored from the right, as
+// FFmpeg reads those files too.
+TEST_F(ImageFiles, TargaPicturesLoadFromEveryOrigin)
+{
+    const struct
+    {
+        const char* origin;
+        char descriptor;
+    } origins[] = {{"BottomLeft", 0}, {"TopLeft", 0x20}, {"TopRight", 0x30}, {"BottomRight", 0x10}};
+    for (const auto& [origin, descriptor] : origins)
+        for (const auto& [content, form] : {std::pair(kColours, "-type TrueColor"), std::pair(kTranslucent, ""),
+                                            std::pair(kFewColours, "-type Palette -compress RLE")})
+        {
+            SCOPED_TRACE(origin + " "s + form);
+            const std::string made = m_folder.Run(Command(content, form + " -orient "s + origin + " TGA", "a.tga") +
+                                                  " && convert a.tga -auto-orient PNG32:twin.png && cat a.tga");
+            ASSERT_GT(made.size(), 18u);
+            EXPECT_EQ(made[17] & 0x30, descriptor);
+            CDib twin, twinAlpha;
+            ASSERT_TRUE(LoadDibFromFile(&twin, &twinAlpha, m_folder / "twin.png"));
+            ASSERT_TRUE(LoadDibFromFile(&m_colour, &m_alpha, m_folder / "a.tga"));
+            EXPECT_TRUE(test::SamePixels(m_colour, twin));
+            EXPECT_TRUE(test::SamePixels(m_alpha, twinAlpha));
+        }
+}
+
 TEST_F(ImageFiles, CutOffDataFailsAndDamagedDataDoesNoHarm)
 {
     std::mt19937 random(1);
