@@ -52,12 +52,14 @@ private:
     // scroll offsets or, without them, the current ones.
     CSize PictureOffset(CSize offsets) const;
     CSize PictureOffset() const;
+    // Like CreateSurface, but keeps what a scroll has only moved.
+    void RebuildSurface();
     void PaintPicture();
     void PaintArea(const CRect& area, const Pixels& pixels);
     void MoveRows(const CRect& area, CSize by);
     void PaintIndexes(CRect area, const BYTE* indexes);
     void MaskIndexes(CRect area, const BYTE* indexes);
-    void ClearAroundWindow();
+    void ClearColours(const CRect& area);
     void ScrollMask(const Scroll& scroll, CSize previousOffsets);
     void ResetMask(const CRect& area);
 

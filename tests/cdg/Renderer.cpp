@@ -1,5 +1,10 @@
 #include "Songs.h"
 
+#include <malloc.h>
+#include <map>
+#include <random>
+#include <set>
+
 using namespace test;
 
 namespace
@@ -65,6 +70,53 @@ TEST(Renderer, JumpsInANewSongAsAStraightPlayWould)
     renderer.GetFrame(31.0);
     for (const double seconds : {26.0, 12.5, 0.5, 21.0})
         EXPECT_TRUE(WindowOf(*renderer.GetFrame(seconds)) == StraightPlay(song, seconds)) << seconds;
+}
+
+// The whole picture, border area included.
+std::string PictureOf(const CDib& picture)
+{
+    return std::string(picture.GetBits(), picture.GetBits() + picture.GetBytesPerLine() * 216);
+}
+
+// The lyric song as discs are written: each page's colours are loaded before the preset that clears the screen, so
+// the border area keeps the colour of the preset while the page is sung.
+std::string LyricSongColouredFirst(int seconds)
+{
+    std::string song = demo::MakeLyricSong(seconds);
+    constexpr int kPack = CDG::kPackBytes;
+    for (size_t at = 0; at + 3 * kPack <= song.size(); at += kPack)
+    {
+        if (song[at + 1] == CDG::kMemoryPreset && song[at + 2 * kPack + 1] == CDG::kLoadLowColours)
+            std::rotate(song.begin() + at, song.begin() + at + 2 * kPack, song.begin() + at + 3 * kPack);
+    }
+    return song;
+}
+
+TEST(Renderer, ShowsTheWholePictureAlikeHoweverAMomentIsReached)
+{
+    const TempFolder folder;
+    const std::pair<const char*, std::string> songs[] = {{"lyrics", LyricSongColouredFirst(60)},
+                                                         {"random", RandomSong(60 * 300, 12)}};
+    for (const auto& [name, song] : songs)
+    {
+        WriteBytes(folder / name, song);
+        std::mt19937 random(5);
+        std::vector<double> times(24);
+        for (double& seconds : times)
+            seconds = random() % (60 * 30) / 30.0;
+        std::map<double, std::string> played;
+        CCDGRenderer playing, jumping;
+        ASSERT_TRUE(playing.Open(folder / name, nullptr, true));
+        ASSERT_TRUE(jumping.Open(folder / name, nullptr, true));
+        for (const double seconds : std::set(times.begin(), times.end()))
+            played[seconds] = PictureOf(*playing.GetFrame(seconds));
+        int differing = 0;
+        for (const double seconds : times)
+            differing += PictureOf(*jumping.GetFrame(seconds)) != played[seconds];
+        EXPECT_EQ(differing, 0) << name;
+        if (std::string_view(name) == "lyrics")
+            Snapshot("cdg-renderer-lyrics", *jumping.GetFrame(25.0));
+    }
 }
 
 // Idle packs only count, and a restore marks the colours as changed, so a song of them shows what a call did.
