@@ -179,6 +179,39 @@ TEST(Renderer, SavesNoStateBeyondTheEnd)
     EXPECT_EQ(renderer.SavedSeconds(), std::vector{0});
 }
 
+// The blocks that hold a saved state, which begins with the header of a picture. A heap that checks for use after
+// free keeps freed blocks for a while, filled with a pattern.
+int StatesHeld()
+{
+    _HEAPINFO entry{};
+    int held = 0;
+    while (_heapwalk(&entry) == _HEAPOK)
+        held += entry._useflag == _USEDENTRY && entry._size == 65'952 &&
+                *reinterpret_cast<const DWORD*>(entry._pentry) == sizeof(BITMAPINFOHEADER);
+    return held;
+}
+
+TEST(Renderer, KeepsNoMoreStatesThanTheSongItHasOpen)
+{
+    const TempFolder folder;
+    WriteBytes(folder / "long.cdg", RandomSong(60 * 300, 3));
+    WriteBytes(folder / "short.cdg", RandomSong(12 * 300, 4));
+    const int before = StatesHeld();
+    CCDGRenderer renderer;
+    for (const CString& next : {CString(), folder / "missing.cdg", folder / "short.cdg"})
+    {
+        ASSERT_TRUE(renderer.Open(folder / "long.cdg", nullptr, true));
+        renderer.GetFrame(59.0);
+        EXPECT_EQ(StatesHeld() - before, 12);
+        renderer.Open(next, nullptr, true);
+        // Seconds 0, 5 and 10 of the short song.
+        const int written = next.Find("short") < 0 ? 0 : 3;
+        EXPECT_LE(StatesHeld() - before, written) << next;
+        renderer.GetFrame(11.5);
+        EXPECT_EQ(StatesHeld() - before, written) << next;
+    }
+}
+
 TEST(Renderer, StartsAfreshWithEverySong)
 {
     const TempFolder folder;
