@@ -7,8 +7,8 @@
 namespace CDGEmulator
 {
 
-// Plays CD+G packs into m_dibOutput and, when asked to, keeps the mask. The picture's border area is never painted in
-// the border colour: a host that shows it paints it from GetBorderPixel.
+// Plays CD+G packs into m_dibOutput and, when asked to, keeps the mask. The picture's border area shows the screen
+// there as the window does, never the border colour: a host that wants that paints it from GetBorderPixel.
 class QUILLEX_API CCDGEmulator : public CCDGEmulatorBase
 {
 public:
