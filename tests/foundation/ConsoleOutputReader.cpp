@@ -118,6 +118,38 @@ TEST(ConsoleCommand, GivesUpOnAReaderCallbackThatDoesNotReturn)
     }));
 }
 
+// Wine's GetProcessHandleCount gives 0, so each possible handle is asked about.
+int CountOpenHandles()
+{
+    constexpr UINT_PTR kHandleStep = 4, kHandleLimit = 0x10000;
+    int open = 0;
+    for (UINT_PTR value = kHandleStep; value < kHandleLimit; value += kHandleStep)
+    {
+        DWORD flags = 0;
+        open += ::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE;
+    }
+    return open;
+}
+
+TEST(ConsoleCommand, GivingUpOnACallbackLeavesNoHandleOpen)
+{
+    const auto giveUp = [] {
+        BlockingCallback blocking;
+        CString output;
+        qx::UniqueHandle thread;
+        EXPECT_TRUE(blocking.EndsWhileBlocked([&] {
+            Reader::ExecCommandAndWait(Child("lines 3"), test::kDeadline, output, nullptr, thread.Put(), nullptr, 0,
+                                       BlockingCallback::Wait, &blocking);
+        }));
+        EXPECT_EQ(::WaitForSingleObject(thread.Get(), test::kDeadline), WAIT_OBJECT_0);
+    };
+    giveUp();
+    const int before = CountOpenHandles();
+    for (int round = 0; round < 10; ++round)
+        giveUp();
+    EXPECT_EQ(CountOpenHandles(), before);
+}
+
 struct ListeningToAPipe : testing::Test
 {
     static HANDLE Open(qx::UniqueHandle& readEnd, qx::UniqueHandle& writeEnd)
