@@ -166,22 +166,24 @@ void CCDGEmulator::RebuildSurface()
     SetDirty();
 }
 
-// Where the screen has only scrolled since the picture was last painted, the picture keeps what it showed in the
-// window and moves it, and only the window's new parts are painted. The border area is painted from the screen as the
-// pixel writers paint it, so that the picture is the same however the screen was reached.
+// Where the screen has only scrolled since the picture was last painted, the picture keeps what it showed and moves it,
+// and only its new parts are painted. The border area is painted from the screen as the pixel writers paint it, so
+// that the picture is the same however the screen was reached.
 void CCDGEmulator::PaintPicture()
 {
     const Pixels pixels = PixelsOf(m_crColorTable);
-    const CRect window = WindowRect();
-    const std::optional<Painted> painted = std::exchange(m_painted, Painted{pixels, {}, window});
+    const std::optional<Painted> painted = std::exchange(m_painted, Painted{pixels, {}, ShownRect()});
     const bool keeps = !m_b32Bit && painted && painted->pixels == pixels && !painted->kept.IsRectEmpty();
     const CRect kept = keeps ? painted->kept : CRect();
     if (keeps && painted->moved != CSize())
         MoveRows(kept, painted->moved);
-    for (const CRect& part : PartsAround(ScreenRect(), window))
+    for (const CRect& part : PartsAround(ScreenRect(), kept))
         PaintArea(part, pixels);
-    for (const CRect& part : PartsAround(window, kept))
-        PaintArea(part, pixels);
+}
+
+CRect CCDGEmulator::ShownRect() const
+{
+    return ScreenRect() & (ScreenRect() - PictureOffset());
 }
 
 // Pixels whose place on the screen lies beyond its edge, with fine offsets, show nothing: no pixel writer reaches
@@ -201,15 +203,16 @@ void CCDGEmulator::PaintArea(const CRect& area, const Pixels& pixels)
                  pixels, HasAlpha(m_dibOutput));
 }
 
-// Gives each pixel of the area the one `by` away from it. A 24-bit picture's rows have no padding, so the rows of the
-// area are moved as one block of bytes: what moves with them beside the area is painted afterwards.
+// Gives each pixel of the area the one `by` away from it, which lies in the picture too. A 24-bit picture's rows have
+// no padding, so the rows of the area are moved as one block of bytes: what moves with them beside the area is painted
+// afterwards.
 void CCDGEmulator::MoveRows(const CRect& area, CSize by)
 {
     const Plane output(m_dibOutput);
     // The rows lie bottom row first.
-    BYTE* const first = &output.At(0, area.bottom - 1);
-    const BYTE* const last = &output.At(0, area.top) + kScreenWidth * sizeof(RGBTRIPLE);
-    std::memmove(first, &output.At(by.cx, area.bottom - 1 + by.cy), last - first);
+    BYTE* const first = &output.At(area.left, area.bottom - 1);
+    const BYTE* const last = &output.At(area.right - 1, area.top) + sizeof(RGBTRIPLE);
+    std::memmove(first, &output.At(area.left + by.cx, area.bottom - 1 + by.cy), last - first);
 }
 
 // Black, keeping a 32-bit picture's alpha.
@@ -363,10 +366,10 @@ void CCDGEmulator::Scrolled(const Scroll& scroll, CSize previousOffsets)
     ScrollMask(scroll, previousOffsets);
     if (m_painted)
     {
-        // The window's pixel (x, y) is now to show what the picture shows at (x, y) plus this.
+        // The picture's pixel (x, y) is now to show what it shows at (x, y) plus this.
         const CSize by = scroll.shift + PictureOffset() - PictureOffset(previousOffsets);
         m_painted->moved += by;
-        m_painted->kept = (m_painted->kept - by) & WindowRect();
+        m_painted->kept = (m_painted->kept - by) & ShownRect();
     }
     // Also after a scroll that came without ProcessCommand, the picture is brought up to date before it is used.
     m_bSurfaceValid = false;

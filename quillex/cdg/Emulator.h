@@ -42,7 +42,7 @@ private:
     struct Painted
     {
         Pixels pixels;
-        // What pixel (x, y) of the window is to show lies in the picture at (x, y) plus this, as long as (x, y) lies
+        // What pixel (x, y) of the picture is to show lies in it at (x, y) plus this, as long as (x, y) lies
         // in `kept`.
         CSize moved;
         CRect kept;
@@ -55,6 +55,9 @@ private:
     // Like CreateSurface, but keeps what a scroll has only moved.
     void RebuildSurface();
     void PaintPicture();
+    // The part of the picture that shows the screen: with fine offsets, the pixels at its right and bottom edges would
+    // show what lies beyond the screen, and stay black.
+    CRect ShownRect() const;
     void PaintArea(const CRect& area, const Pixels& pixels);
     void MoveRows(const CRect& area, CSize by);
     void PaintIndexes(CRect area, const BYTE* indexes);
