@@ -228,6 +228,9 @@ TEST_F(ImageFiles, TargaPicturesLoadFromEveryOrigin)
             ASSERT_TRUE(LoadDibFromFile(&m_colour, &m_alpha, m_folder / "a.tga"));
             EXPECT_TRUE(test::SamePixels(m_colour, twin));
             EXPECT_TRUE(test::SamePixels(m_alpha, twinAlpha));
+            CDib fromMemory;
+            EXPECT_TRUE(Loads(made, fromMemory));
+            EXPECT_TRUE(test::SamePixels(fromMemory, twin));
         }
 }
 
