@@ -22,9 +22,9 @@ UINT RunThread(CWinThread& thread)
     return thread.InitInstance() ? thread.Run() : thread.ExitInstance();
 }
 
-unsigned __stdcall ThreadEntry(void* parameter)
+// Released before the thread's body runs, which may leave the thread without returning here.
+CWinThread* TakeStartUp(std::shared_ptr<StartUp> startUp)
 {
-    const std::shared_ptr<StartUp> startUp = *static_cast<std::shared_ptr<StartUp>*>(parameter);
     CWinThread* const thread = startUp->thread;
     CurrentThreadState().thread = thread;
 
@@ -32,7 +32,12 @@ unsigned __stdcall ThreadEntry(void* parameter)
     ::PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     // In one step, so that the thread holds no lock when it is suspended.
     ::SignalObjectAndWait(startUp->hasQueue, startUp->mayRun, INFINITE, FALSE);
+    return thread;
+}
 
+unsigned __stdcall ThreadEntry(void* parameter)
+{
+    CWinThread* const thread = TakeStartUp(*static_cast<std::shared_ptr<StartUp>*>(parameter));
     const UINT result = AfxCallGuarded(UINT(-1), [thread] { return RunThread(*thread); });
     // ExitInstance may have deleted the object.
     if (std::exchange(CurrentThreadState().thread, nullptr))

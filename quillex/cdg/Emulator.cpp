@@ -135,7 +135,14 @@ CSize CCDGEmulator::PictureOffset() const
     return PictureOffset({m_nScrollOffsetH, m_nScrollOffsetV});
 }
 
+// A host may have changed the screen, its colours or its offsets, so nothing of the picture is kept.
 void CCDGEmulator::CreateSurface(bool)
+{
+    m_painted.reset();
+    RebuildSurface();
+}
+
+void CCDGEmulator::RebuildSurface()
 {
     const WORD bitCount = m_b32Bit ? 32 : 24;
     if (!HasScreenSize(m_dibOutput, bitCount))
@@ -159,58 +166,70 @@ void CCDGEmulator::CreateSurface(bool)
     SetDirty();
 }
 
-// Where the screen has only scrolled since the picture was last painted, the picture keeps what it showed and moves
-// it, and only the window's new parts are painted.
+// Where the screen has only scrolled since the picture was last painted, the picture keeps what it showed and moves it,
+// and only its new parts are painted. The border area is painted from the screen as the pixel writers paint it, so
+// that the picture is the same however the screen was reached.
 void CCDGEmulator::PaintPicture()
 {
     const Pixels pixels = PixelsOf(m_crColorTable);
-    const CRect window = WindowRect();
-    const std::optional<Painted> painted = std::exchange(m_painted, Painted{pixels, {}, window});
+    const std::optional<Painted> painted = std::exchange(m_painted, Painted{pixels, {}, ShownRect()});
     const bool keeps = !m_b32Bit && painted && painted->pixels == pixels && !painted->kept.IsRectEmpty();
     const CRect kept = keeps ? painted->kept : CRect();
     if (keeps && painted->moved != CSize())
         MoveRows(kept, painted->moved);
-    if (!m_b32Bit)
-        ClearAroundWindow();
-    for (const CRect& part : PartsAround(window, kept))
+    for (const CRect& part : PartsAround(ScreenRect(), kept))
         PaintArea(part, pixels);
 }
 
+CRect CCDGEmulator::ShownRect() const
+{
+    return ScreenRect() & (ScreenRect() - PictureOffset());
+}
+
+// Pixels whose place on the screen lies beyond its edge, with fine offsets, show nothing: no pixel writer reaches
+// them.
 void CCDGEmulator::PaintArea(const CRect& area, const Pixels& pixels)
 {
     const Plane output(m_dibOutput), screen(m_dibScreen);
     const CSize offset = PictureOffset();
-    for (int y = area.top; y < area.bottom && area.left < area.right; ++y)
-        PaintRow(&output.At(area.left, y), std::span(&screen.At(area.left + offset.cx, y + offset.cy), area.Width()),
+    const CRect shown = Clipped(area, ScreenRect() - offset);
+    if (shown != area)
+    {
+        for (const CRect& part : PartsAround(area, shown))
+            ClearColours(part);
+    }
+    for (int y = shown.top; y < shown.bottom && shown.left < shown.right; ++y)
+        PaintRow(&output.At(shown.left, y), std::span(&screen.At(shown.left + offset.cx, y + offset.cy), shown.Width()),
                  pixels, HasAlpha(m_dibOutput));
 }
 
-// Gives each pixel of the area the one `by` away from it. A 24-bit picture's rows have no padding, so the rows of the
-// area are moved as one block of bytes: what moves with them beside the area is painted or cleared afterwards.
+// Gives each pixel of the area the one `by` away from it, which lies in the picture too. A 24-bit picture's rows have
+// no padding, so the rows of the area are moved as one block of bytes: what moves with them beside the area is painted
+// afterwards.
 void CCDGEmulator::MoveRows(const CRect& area, CSize by)
 {
     const Plane output(m_dibOutput);
     // The rows lie bottom row first.
-    BYTE* const first = &output.At(0, area.bottom - 1);
-    const BYTE* const last = &output.At(0, area.top) + kScreenWidth * sizeof(RGBTRIPLE);
-    std::memmove(first, &output.At(by.cx, area.bottom - 1 + by.cy), last - first);
+    BYTE* const first = &output.At(area.left, area.bottom - 1);
+    const BYTE* const last = &output.At(area.right - 1, area.top) + sizeof(RGBTRIPLE);
+    std::memmove(first, &output.At(area.left + by.cx, area.bottom - 1 + by.cy), last - first);
 }
 
-// Leaves a 24-bit picture black outside the window, as if it were made anew.
-void CCDGEmulator::ClearAroundWindow()
+// Black, keeping a 32-bit picture's alpha.
+void CCDGEmulator::ClearColours(const CRect& area)
 {
     const Plane output(m_dibOutput);
-    const CRect window = WindowRect();
-    constexpr size_t kRowBytes = kScreenWidth * sizeof(RGBTRIPLE), kSideBytes = kTileWidth * sizeof(RGBTRIPLE);
-    for (int y = 0; y < kScreenHeight; ++y)
+    const CRect inside = Clipped(area, output.Bounds());
+    for (int y = inside.top; y < inside.bottom && inside.left < inside.right; ++y)
     {
-        if (y < window.top || y >= window.bottom)
+        if (!HasAlpha(m_dibOutput))
         {
-            std::memset(&output.At(0, y), 0, kRowBytes);
+            std::memset(&output.At(inside.left, y), 0, inside.Width() * sizeof(RGBTRIPLE));
             continue;
         }
-        std::memset(&output.At(0, y), 0, kSideBytes);
-        std::memset(&output.At(window.right, y), 0, kSideBytes);
+        constexpr DWORD kAlpha = 0xFF000000;
+        auto* const pixels = reinterpret_cast<DWORD*>(&output.At(inside.left, y));
+        std::for_each(pixels, pixels + inside.Width(), [](DWORD& pixel) { pixel &= kAlpha; });
     }
 }
 
@@ -222,10 +241,11 @@ void CCDGEmulator::DestroySurface()
     SetDirty();
 }
 
+// After a scroll, the picture is moved rather than painted anew.
 void CCDGEmulator::ReadyScreen()
 {
     if (!m_bSurfaceValid || (m_bMaskEnabled && !m_bMaskValid))
-        CreateSurface(false);
+        RebuildSurface();
 }
 
 void CCDGEmulator::EndPack()
@@ -346,10 +366,10 @@ void CCDGEmulator::Scrolled(const Scroll& scroll, CSize previousOffsets)
     ScrollMask(scroll, previousOffsets);
     if (m_painted)
     {
-        // The window's pixel (x, y) is now to show what the picture shows at (x, y) plus this.
+        // The picture's pixel (x, y) is now to show what it shows at (x, y) plus this.
         const CSize by = scroll.shift + PictureOffset() - PictureOffset(previousOffsets);
         m_painted->moved += by;
-        m_painted->kept = (m_painted->kept - by) & WindowRect();
+        m_painted->kept = (m_painted->kept - by) & ShownRect();
     }
     // Also after a scroll that came without ProcessCommand, the picture is brought up to date before it is used.
     m_bSurfaceValid = false;

@@ -7,8 +7,8 @@
 namespace CDGEmulator
 {
 
-// Plays CD+G packs into m_dibOutput and, when asked to, keeps the mask. The picture's border area is never painted in
-// the border colour: a host that shows it paints it from GetBorderPixel.
+// Plays CD+G packs into m_dibOutput and, when asked to, keeps the mask. The picture's border area shows the screen
+// there as the window does, never the border colour: a host that wants that paints it from GetBorderPixel.
 class QUILLEX_API CCDGEmulator : public CCDGEmulatorBase
 {
 public:
@@ -42,7 +42,7 @@ private:
     struct Painted
     {
         Pixels pixels;
-        // What pixel (x, y) of the window is to show lies in the picture at (x, y) plus this, as long as (x, y) lies
+        // What pixel (x, y) of the picture is to show lies in it at (x, y) plus this, as long as (x, y) lies
         // in `kept`.
         CSize moved;
         CRect kept;
@@ -52,12 +52,17 @@ private:
     // scroll offsets or, without them, the current ones.
     CSize PictureOffset(CSize offsets) const;
     CSize PictureOffset() const;
+    // Like CreateSurface, but keeps what a scroll has only moved.
+    void RebuildSurface();
     void PaintPicture();
+    // The part of the picture that shows the screen: with fine offsets, the pixels at its right and bottom edges would
+    // show what lies beyond the screen, and stay black.
+    CRect ShownRect() const;
     void PaintArea(const CRect& area, const Pixels& pixels);
     void MoveRows(const CRect& area, CSize by);
     void PaintIndexes(CRect area, const BYTE* indexes);
     void MaskIndexes(CRect area, const BYTE* indexes);
-    void ClearAroundWindow();
+    void ClearColours(const CRect& area);
     void ScrollMask(const Scroll& scroll, CSize previousOffsets);
     void ResetMask(const CRect& area);
 

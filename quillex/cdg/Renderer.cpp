@@ -8,7 +8,8 @@ using namespace CDG;
 namespace
 {
 
-constexpr int kPacksBetweenStates = 5 * kPacksPerSecond;
+constexpr int kSecondsBetweenStates = 5;
+constexpr int kPacksBetweenStates = kSecondsBetweenStates * kPacksPerSecond;
 
 } // namespace
 
@@ -32,16 +33,21 @@ bool CCDGRenderer::Open(const char* name, CFile* file, bool isCdg)
     m_emulator.Init();
     m_dCurrentTime = 0.0;
     m_nCurrentPack = 0;
-    if (!name || !*name)
-        return true;
-    if (!(file ? m_file.Open(file, isCdg) : m_file.Open(name, CFile::modeRead | CFile::shareDenyNone)))
-        return false;
+    const bool opened =
+        name && *name && (file ? m_file.Open(file, isCdg) : m_file.Open(name, CFile::modeRead | CFile::shareDenyNone));
+    if (!opened)
+    {
+        m_spareStates.clear();
+        return !name || !*name;
+    }
 
     const int slots = std::max(m_file.GetPackCount(), 0) / kPacksPerSecond + 1;
     m_stateSizes.resize(slots);
     m_states.resize(slots);
-    if (m_spareStates.size() > static_cast<size_t>(slots))
-        m_spareStates.resize(slots);
+    // Forward play writes every fifth slot, and Open the first.
+    const size_t written = (slots - 1) / kSecondsBetweenStates + 1;
+    if (m_spareStates.size() > written)
+        m_spareStates.resize(written);
     m_emulator.ReadyScreen();
     StoreFrame();
     return true;

@@ -40,7 +40,8 @@ public:
     // delete[]. False when the file cannot be opened.
     static bool GetCDGThumbprint(const char* name, BYTE*& buffer, int& size);
     // The number of pixels in which two thumbprints differ, or -1 when either is cut off, longer than its size or no
-    // thumbprint at all.
+    // thumbprint at all. Test for -1 before comparing with a threshold: it is below every one, and says nothing of
+    // whether the songs are alike.
     static int GetCDGThumbprintDiff(const BYTE* first, int firstSize, const BYTE* second, int secondSize);
 
     // Graphics packs at most this far apart belong to one span.

@@ -100,6 +100,8 @@ struct CConsoleOutputReader::CallbackWatch
     // Held for a thread that was given up on: it runs the library's code again once its callback returns, and the
     // host may have unloaded the library by then.
     HMODULE library = nullptr;
+    // The reader of ExecCommandAndWait, which its callback may still use when it has been given up on.
+    std::shared_ptr<CConsoleOutputReader> reader;
 };
 
 CConsoleOutputReader::CConsoleOutputReader(HANDLE readHandle)
@@ -303,23 +305,33 @@ int CConsoleOutputReader::ExecCommandAndWait(CString commandLine, int timeout, C
         return E_FAIL;
     HandOut(child.Get(), process);
 
-    CConsoleOutputReader reader(fromChild.readEnd.Get());
-    reader.m_pfnCallback = readerCallback;
-    reader.m_pCallbackUser = readerUser;
-    reader.StartListening();
-    HandOut(reader.m_pThread ? reader.m_pThread->m_hThread : nullptr, readerThread);
+    // The reader outlives the call for as long as a callback that was given up on runs: the thread then holds the
+    // watch that holds the reader. Otherwise the reader's hold on itself ends here.
+    const auto reader = std::make_shared<CConsoleOutputReader>(fromChild.readEnd.Get());
+    reader->m_watch->reader = reader;
+    const qx::ScopeExit release([&reader] { reader->m_watch->reader.reset(); });
+    reader->m_pfnCallback = readerCallback;
+    reader->m_pCallbackUser = readerUser;
+    reader->StartListening();
+    HandOut(reader->m_pThread ? reader->m_pThread->m_hThread : nullptr, readerThread);
 
     if (cancel || pollCallback)
-        WaitPolling(child.Get(), timeout, cancel, [&] { return pollCallback ? pollCallback(&reader, pollUser) : 0; });
+        WaitPolling(child.Get(), timeout, cancel,
+                    [&] { return pollCallback ? pollCallback(reader.get(), pollUser) : 0; });
     else
         ::WaitForSingleObject(child.Get(), timeout);
     const int result = EndAndGetResult(child.Get());
 
     if (delayAfterEnd > 0 && !IsSet(cancel))
         ::Sleep(delayAfterEnd);
-    reader.Finish();
+    reader->Finish();
+    // A callback that still runs finds no lines: they are the caller's now.
+    const std::vector<CString> lines = [&reader] {
+        const qx::ScopedLock lock(reader->m_lock);
+        return std::exchange(reader->m_lines, {});
+    }();
     output.Empty();
-    for (const CString& line : reader.m_lines)
+    for (const CString& line : lines)
         output += line + "\r\n";
     return result;
 }

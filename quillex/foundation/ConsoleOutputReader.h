@@ -20,7 +20,8 @@ public:
 
     void StartListening();
     // Returns once the thread has ended, or 100 ms after the call while its callback has run for that long: the thread
-    // is then left to end by itself when the callback returns, and the callback must not use its reader any more.
+    // is then left to end by itself when the callback returns, and the callback may use its reader only while the
+    // host keeps it.
     void Stop();
     // May be called at any time, also from the callbacks.
     std::vector<CString> GetLines();
@@ -31,6 +32,7 @@ public:
     // Runs a console program hidden, and gives what it printed on both streams, each line ending in CR LF. The result
     // is its exit code, STILL_ACTIVE when it had to be ended because of the time-out or the cancel flag, or E_FAIL.
     // The caller closes the two handles that he asks for. The poll callback runs every 25 ms on the caller's thread.
+    // A reader callback that is given up on may go on using its reader until it returns; the reader then has no lines.
     static int ExecCommandAndWait(CString commandLine, int timeout, CString& output, HANDLE* process = nullptr,
                                   HANDLE* readerThread = nullptr, int* cancel = nullptr, int delayAfterEnd = 0,
                                   Callback readerCallback = nullptr, void* readerUser = nullptr,

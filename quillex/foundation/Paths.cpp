@@ -181,6 +181,17 @@ CString GetModuleFolderPath()
 
 namespace
 {
+// The number of a port: a digit, or a superscript one, two or three, which name the same ports.
+bool IsPortNumber(const CString& number)
+{
+    if (number.GetLength() == 1 && std::isdigit(static_cast<BYTE>(number[0])))
+        return true;
+    wchar_t wide[2] = {};
+    const int length =
+        ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, number, number.GetLength(), wide, std::size(wide));
+    return length == 1 && (wide[0] == L'\u00B9' || wide[0] == L'\u00B2' || wide[0] == L'\u00B3');
+}
+
 // Windows opens a device for such a name, whatever its extension and the blanks before that, so it leads out of
 // every folder.
 bool IsDeviceName(CString part)
@@ -188,10 +199,11 @@ bool IsDeviceName(CString part)
     if (const int dot = part.Find('.'); dot >= 0)
         part = part.Left(dot);
     part.TrimRight(' ');
-    const bool numbered = part.GetLength() == 4 && std::isdigit(static_cast<BYTE>(part[3])) &&
-                          (part.Left(3).CompareNoCase("COM") == 0 || part.Left(3).CompareNoCase("LPT") == 0);
-    return numbered || part.CompareNoCase("CON") == 0 || part.CompareNoCase("PRN") == 0 ||
-           part.CompareNoCase("AUX") == 0 || part.CompareNoCase("NUL") == 0;
+    const bool numbered =
+        (part.Left(3).CompareNoCase("COM") == 0 || part.Left(3).CompareNoCase("LPT") == 0) && IsPortNumber(part.Mid(3));
+    return numbered ||
+           std::ranges::any_of(std::initializer_list<const char*>{"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"},
+                               [&part](const char* device) { return part.CompareNoCase(device) == 0; });
 }
 } // namespace
 

@@ -86,7 +86,8 @@ TEST(Emulator, ShowsNewColoursOnlyOnceTheScreenIsReadied)
     EXPECT_EQ(emulator.m_dibOutput.GetPixel(6, 12), kWhite);
     emulator.ReadyScreen();
     EXPECT_EQ(emulator.m_dibOutput.GetPixel(6, 12), kRed);
-    EXPECT_EQ(emulator.m_dibOutput.GetPixel(294, 12), 0u);
+    // The border area shows the screen, never the border colour.
+    EXPECT_EQ(emulator.m_dibOutput.GetPixel(294, 12), kBlue);
     EXPECT_EQ(emulator.GetBorderPixel(), kRed);
 }
 
@@ -163,6 +164,22 @@ TEST(Emulator, FineOffsetsMoveThePictureAndLaterTilesAlike)
     const std::string drawn = WindowOf(emulator.m_dibOutput);
     emulator.CreateSurface(false);
     EXPECT_TRUE(WindowOf(emulator.m_dibOutput) == drawn);
+}
+
+// A host may change the screen or its offsets and have the picture made anew.
+TEST(Emulator, CreatesTheSurfaceFromTheScreenAsItStands)
+{
+    CCDGEmulator emulator;
+    Play(emulator, Coloured().Tile(5, 5, 0, 1));
+    emulator.ReadyScreen();
+    *emulator.m_dibScreen.GetPixelAddress(100, 100) = 2;
+    emulator.CreateSurface(false);
+    EXPECT_EQ(emulator.m_dibOutput.GetPixel(100, 100), kRed);
+    emulator.m_nScrollOffsetH = 3;
+    emulator.m_nScrollOffsetV = 5;
+    emulator.CreateSurface(false);
+    EXPECT_EQ(emulator.m_dibOutput.GetPixel(97, 95), kRed);
+    EXPECT_EQ(emulator.m_dibOutput.GetPixel(27, 55), kWhite);
 }
 
 TEST(Emulator, WidensTheMaskAtOnceAndNarrowsItOnRequest)

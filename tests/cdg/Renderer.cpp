@@ -1,5 +1,10 @@
 #include "Songs.h"
 
+#include <malloc.h>
+#include <map>
+#include <random>
+#include <set>
+
 using namespace test;
 
 namespace
@@ -67,6 +72,53 @@ TEST(Renderer, JumpsInANewSongAsAStraightPlayWould)
         EXPECT_TRUE(WindowOf(*renderer.GetFrame(seconds)) == StraightPlay(song, seconds)) << seconds;
 }
 
+// The whole picture, border area included.
+std::string PictureOf(const CDib& picture)
+{
+    return std::string(picture.GetBits(), picture.GetBits() + picture.GetBytesPerLine() * 216);
+}
+
+// The lyric song as discs are written: each page's colours are loaded before the preset that clears the screen, so
+// the border area keeps the colour of the preset while the page is sung.
+std::string LyricSongColouredFirst(int seconds)
+{
+    std::string song = demo::MakeLyricSong(seconds);
+    constexpr int kPack = CDG::kPackBytes;
+    for (size_t at = 0; at + 3 * kPack <= song.size(); at += kPack)
+    {
+        if (song[at + 1] == CDG::kMemoryPreset && song[at + 2 * kPack + 1] == CDG::kLoadLowColours)
+            std::rotate(song.begin() + at, song.begin() + at + 2 * kPack, song.begin() + at + 3 * kPack);
+    }
+    return song;
+}
+
+TEST(Renderer, ShowsTheWholePictureAlikeHoweverAMomentIsReached)
+{
+    const TempFolder folder;
+    const std::pair<const char*, std::string> songs[] = {{"lyrics", LyricSongColouredFirst(60)},
+                                                         {"random", RandomSong(60 * 300, 12)}};
+    for (const auto& [name, song] : songs)
+    {
+        WriteBytes(folder / name, song);
+        std::mt19937 random(5);
+        std::vector<double> times(24);
+        for (double& seconds : times)
+            seconds = random() % (60 * 30) / 30.0;
+        std::map<double, std::string> played;
+        CCDGRenderer playing, jumping;
+        ASSERT_TRUE(playing.Open(folder / name, nullptr, true));
+        ASSERT_TRUE(jumping.Open(folder / name, nullptr, true));
+        for (const double seconds : std::set(times.begin(), times.end()))
+            played[seconds] = PictureOf(*playing.GetFrame(seconds));
+        int differing = 0;
+        for (const double seconds : times)
+            differing += PictureOf(*jumping.GetFrame(seconds)) != played[seconds];
+        EXPECT_EQ(differing, 0) << name;
+        if (std::string_view(name) == "lyrics")
+            Snapshot("cdg-renderer-lyrics", *jumping.GetFrame(25.0));
+    }
+}
+
 // Idle packs only count, and a restore marks the colours as changed, so a song of them shows what a call did.
 struct CountingRenderer : InspectedRenderer
 {
@@ -125,6 +177,39 @@ TEST(Renderer, SavesNoStateBeyondTheEnd)
     renderer.GetFrame(5.5);
     EXPECT_EQ(renderer.m_emulator.m_dCurrentTime, 1000 / 300.0);
     EXPECT_EQ(renderer.SavedSeconds(), std::vector{0});
+}
+
+// The blocks that hold a saved state, which begins with the header of a picture. A heap that checks for use after
+// free keeps freed blocks for a while, filled with a pattern.
+int StatesHeld()
+{
+    _HEAPINFO entry{};
+    int held = 0;
+    while (_heapwalk(&entry) == _HEAPOK)
+        held += entry._useflag == _USEDENTRY && entry._size == 65'952 &&
+                *reinterpret_cast<const DWORD*>(entry._pentry) == sizeof(BITMAPINFOHEADER);
+    return held;
+}
+
+TEST(Renderer, KeepsNoMoreStatesThanTheSongItHasOpen)
+{
+    const TempFolder folder;
+    WriteBytes(folder / "long.cdg", RandomSong(60 * 300, 3));
+    WriteBytes(folder / "short.cdg", RandomSong(12 * 300, 4));
+    const int before = StatesHeld();
+    CCDGRenderer renderer;
+    for (const CString& next : {CString(), folder / "missing.cdg", folder / "short.cdg"})
+    {
+        ASSERT_TRUE(renderer.Open(folder / "long.cdg", nullptr, true));
+        renderer.GetFrame(59.0);
+        EXPECT_EQ(StatesHeld() - before, 12);
+        renderer.Open(next, nullptr, true);
+        // Seconds 0, 5 and 10 of the short song.
+        const int written = next.Find("short") < 0 ? 0 : 3;
+        EXPECT_LE(StatesHeld() - before, written) << next;
+        renderer.GetFrame(11.5);
+        EXPECT_EQ(StatesHeld() - before, written) << next;
+    }
 }
 
 TEST(Renderer, StartsAfreshWithEverySong)

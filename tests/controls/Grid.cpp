@@ -292,30 +292,42 @@ TEST_F(GridColumns, MoveSelectedRowsAsOneBlock)
     EXPECT_FALSE(grid.MoveSelectedRows(1));
 }
 
+// The host refuses one change halfway through the move, so the rows written before it are put back.
 TEST(GridMoves, FailWithoutHarmWhenTheHostRefusesAChange)
 {
     struct RefusingHost : test::HostWindow
     {
         LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
         {
-            if (refuse && message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == LVN_ITEMCHANGING)
+            if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == LVN_ITEMCHANGING &&
+                ++changes == refused)
                 return TRUE;
             return HostWindow::WindowProc(message, w, l);
         }
-        bool refuse = false;
+        int changes = 0, refused = 0;
     } host;
-    CGridListCtrlEx grid;
-    ASSERT_TRUE(grid.Create(kChild | LVS_REPORT, CRect(10, 10, 400, 300), &host, kId));
-    GridTest::Fill(grid, 2, 5);
-    for (int nRow = 0; nRow < 5; ++nRow)
-        grid.SetItemData(nRow, 1000 + nRow);
-    grid.SelectRow(1, true);
-    host.refuse = true;
-    EXPECT_FALSE(grid.MoveSelectedRows(4));
+    const auto makeGrid = [&host](CGridListCtrlEx& grid) {
+        ASSERT_TRUE(grid.Create(kChild | LVS_REPORT, CRect(10, 10, 400, 300), &host, kId));
+        GridTest::Fill(grid, 2, 5);
+        for (int nRow = 0; nRow < 5; ++nRow)
+            grid.SetItemData(nRow, 1000 + nRow);
+        grid.SelectRow(0, true);
+        host.changes = 0;
+    };
+    // Every row moves.
+    CGridListCtrlEx counted, grid;
+    makeGrid(counted);
+    ASSERT_TRUE(counted.MoveSelectedRows(-1));
+    const int changes = host.changes;
+    makeGrid(grid);
+    host.refused = changes / 2 + 1;
+    EXPECT_FALSE(grid.MoveSelectedRows(-1));
+    EXPECT_GT(host.changes, host.refused);
     for (int nRow = 0; nRow < 5; ++nRow)
     {
-        EXPECT_EQ(grid.GetItemText(nRow, 1), GridTest::Cell(nRow, 1));
-        EXPECT_EQ(grid.GetItemData(nRow), DWORD_PTR(1000 + nRow));
+        EXPECT_EQ(grid.GetItemText(nRow, 1), GridTest::Cell(nRow, 1)) << changes;
+        EXPECT_EQ(grid.GetItemData(nRow), DWORD_PTR(1000 + nRow)) << changes;
+        EXPECT_EQ(grid.IsRowSelected(nRow), nRow == 0) << changes;
     }
 }
 

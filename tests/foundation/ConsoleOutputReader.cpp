@@ -118,6 +118,80 @@ TEST(ConsoleCommand, GivesUpOnAReaderCallbackThatDoesNotReturn)
     }));
 }
 
+// Asks for the lines once it is let go, as a host's callback may that has waited for a lock that the host holds
+// around the call.
+struct LateCallback : BlockingCallback
+{
+    static int Wait(Reader* reader, void* user)
+    {
+        BlockingCallback::Wait(reader, user);
+        auto& self = *static_cast<LateCallback*>(static_cast<BlockingCallback*>(user));
+        self.lines = reader->GetLines();
+        self.asked.SetEvent();
+        return 0;
+    }
+
+    std::vector<CString> lines{"not asked"};
+    CEvent asked{FALSE, TRUE};
+};
+
+// Writes over the stack below its caller, where the calls that have returned kept their locals.
+[[gnu::noinline]] void OverwriteStack()
+{
+    volatile char bytes[32'768];
+    for (volatile char& byte : bytes)
+        byte = 0x5A;
+}
+
+TEST(ConsoleCommand, ACallbackGivenUpOnMayStillAskItsReader)
+{
+    LateCallback late;
+    CString output;
+    qx::UniqueHandle thread;
+    EXPECT_TRUE(late.EndsWhileBlocked([&] {
+        Reader::ExecCommandAndWait(Child("lines 3"), test::kDeadline, output, nullptr, thread.Put(), nullptr, 0,
+                                   LateCallback::Wait, static_cast<BlockingCallback*>(&late));
+        OverwriteStack();
+    }));
+    ASSERT_EQ(::WaitForSingleObject(late.asked, test::kDeadline), WAIT_OBJECT_0);
+    EXPECT_TRUE(late.lines.empty());
+    EXPECT_EQ(::WaitForSingleObject(thread.Get(), test::kDeadline), WAIT_OBJECT_0);
+}
+
+// Wine's GetProcessHandleCount gives 0, so each possible handle is asked about.
+int CountOpenHandles()
+{
+    constexpr UINT_PTR kHandleStep = 4, kHandleLimit = 0x10000;
+    int open = 0;
+    for (UINT_PTR value = kHandleStep; value < kHandleLimit; value += kHandleStep)
+    {
+        DWORD flags = 0;
+        open += ::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != FALSE;
+    }
+    return open;
+}
+
+TEST(ConsoleCommand, GivingUpOnACallbackLeavesNoHandleOpen)
+{
+    const auto giveUp = [] {
+        BlockingCallback blocking;
+        CString output;
+        qx::UniqueHandle thread;
+        EXPECT_TRUE(blocking.EndsWhileBlocked([&] {
+            Reader::ExecCommandAndWait(Child("lines 3"), test::kDeadline, output, nullptr, thread.Put(), nullptr, 0,
+                                       BlockingCallback::Wait, &blocking);
+        }));
+        EXPECT_EQ(::WaitForSingleObject(thread.Get(), test::kDeadline), WAIT_OBJECT_0);
+    };
+    giveUp();
+    const int before = CountOpenHandles();
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round)
+        giveUp();
+    // The system may open a handle of its own meanwhile, but not one for each round.
+    EXPECT_LT(CountOpenHandles() - before, kRounds);
+}
+
 struct ListeningToAPipe : testing::Test
 {
     static HANDLE Open(qx::UniqueHandle& readEnd, qx::UniqueHandle& writeEnd)

@@ -78,6 +78,23 @@ TEST(Paths, FolderChainsAreCreatedFromAnyStart)
     ::SetCurrentDirectoryA(GetModuleFolderPath());
 }
 
+// In the system's code page, as names from outside come.
+CString Narrow(const wchar_t* name)
+{
+    char narrow[MAX_PATH] = "";
+    ::WideCharToMultiByte(CP_ACP, 0, name, -1, narrow, MAX_PATH, nullptr, nullptr);
+    return narrow;
+}
+
+TEST(Paths, NamesStayInTheirFolderUnlessTheyNameADevice)
+{
+    for (const wchar_t* name : {L"CONIN$", L"a/conout$.txt", L"CONIN$ .log", L"COM\u00B9", L"lpt\u00B3.mp3",
+                                L"b\\Com\u00B2 .x", L"LPT\u00B9", L"NUL", L"com1.db", L"../x", L"C:x", L"\\x"})
+        EXPECT_FALSE(StaysInItsFolder(Narrow(name))) << Narrow(name);
+    for (const wchar_t* name : {L"CONIN", L"CONOUT$x", L"COM\u00B9\u00B9", L"LPT10", L"a/song.cdg", L"..x"})
+        EXPECT_TRUE(StaysInItsFolder(Narrow(name))) << Narrow(name);
+}
+
 TEST(Paths, TemporaryNamesAreFreeOrEmpty)
 {
     const test::TempFolder folder;

@@ -204,6 +204,38 @@ TEST_F(ImageFiles, EveryFormatLoadsUprightWithItsPixels)
     }
 }
 
+// ImageMagick writes a Targa file's rows top first whatever origin it records in the descriptor, and reads them back in
+// that order, so its own conversion to PNG shows a bottom-left file upside down. FFmpeg places the rows and pixels as
+// the origin bits say: its picture of the file is the twin.
+TEST_F(ImageFiles, TargaPicturesLoadFromEveryOrigin)
+{
+    constexpr size_t kDescriptor = 17;
+    constexpr char kOriginBits = 0x30;
+    const std::pair<const char*, char> origins[] = {
+        {"BottomLeft", 0}, {"TopLeft", 0x20}, {"TopRight", 0x30}, {"BottomRight", 0x10}};
+    const std::pair<Content, const char*> forms[] = {
+        {kColours, "-type TrueColor"}, {kTranslucent, "-compress RLE"}, {kFewColours, "-type Palette -compress RLE"}};
+    for (const auto& [origin, descriptor] : origins)
+        for (const auto& [content, form] : forms)
+        {
+            SCOPED_TRACE(origin + " "s + form);
+            const std::string file =
+                m_folder.Run(Command(content, form + " -orient "s + origin + " TGA", "a.tga") +
+                             " && ffmpeg -loglevel error -y -i a.tga -pix_fmt rgba twin.png && cat a.tga");
+            ASSERT_GT(file.size(), kDescriptor);
+            EXPECT_EQ(file[kDescriptor] & kOriginBits, descriptor);
+            CDib twin, twinAlpha;
+            ASSERT_TRUE(LoadDibFromFile(&twin, &twinAlpha, m_folder / "twin.png"));
+            ASSERT_TRUE(LoadDibFromFile(&m_colour, &m_alpha, m_folder / "a.tga"));
+            EXPECT_TRUE(test::SamePixels(m_colour, twin));
+            EXPECT_TRUE(test::SamePixels(m_alpha, twinAlpha));
+            // A palette stays one from memory.
+            CDib fromMemory;
+            EXPECT_TRUE(Loads(file, fromMemory));
+            EXPECT_TRUE(test::SamePixels(fromMemory, twin));
+        }
+}
+
 TEST_F(ImageFiles, CutOffDataFailsAndDamagedDataDoesNoHarm)
 {
     std::mt19937 random(1);
