@@ -49,6 +49,8 @@ struct Unzipper : testing::Test
         return output;
     }
 
+    static std::string Hostile(const std::string& arguments) { return "python3 " HOSTILE_ZIP " " + arguments; }
+
     const test::TempFolder folder, temp;
     const CString zipPath = folder / "song.zip";
     const std::string sound = test::RandomBytes(40'000), graphics = std::string(9'000, '\x09') + sound + sound;
@@ -99,19 +101,25 @@ TEST_F(Unzipper, ADamagedArchiveGivesTheWholeSongOrFails)
     }
 }
 
-TEST_F(Unzipper, HandsDeflate64ToTheUnzipLibrary)
+TEST_F(Unzipper, HandsDeflate64AndBzip2ToTheUnzipLibrary)
 {
-    folder.Run("mkdir album && mv SONG.CDG 'album/Song [1].cdg' && 7z a -tzip -mm=Deflate64 song.zip album song.MP3");
-    EXPECT_TRUE(CCDGUnzipper().IsValidZIP(zipPath));
+    folder.Run("mkdir album && mv SONG.CDG 'album/Song [1].cdg'");
+    for (const char* const method : {"Deflate64", "BZip2"})
     {
-        const auto nowhere = WithVariable("PATH", temp.Path());
-        EXPECT_FALSE(Unzip());
+        folder.Run(std::string("rm -f song.zip && 7z a -tzip -mm=") + method + " song.zip album song.MP3");
+        EXPECT_TRUE(CCDGUnzipper().IsValidZIP(zipPath));
+        {
+            const auto nowhere = WithVariable("PATH", temp.Path());
+            EXPECT_FALSE(Unzip());
+        }
+
+        const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+        ASSERT_TRUE(Unzip()) << method;
+        ExpectTheSongAndNothingElse();
+        temp.Run("rm -f *");
     }
 
     const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
-    ASSERT_TRUE(Unzip());
-    ExpectTheSongAndNothingElse();
-
     EXPECT_FALSE(unzip32unzip_smart(zipPath, "song.MP3", folder / "missing\\copy.mp3"));
     EXPECT_FALSE(unzip32unzip_smart(zipPath, "other.mp3", folder / "copy.mp3"));
 }
