@@ -102,7 +102,7 @@ void UnpackDeflate64(const CString& folder)
 }
 
 // Debian's fixes of UnZip are in the package's library: it refuses an archive whose two directory records share one
-// entry, and one of its records made the library of 2009 read address 0.
+// entry, and one of its records made the library of 2009 read address 0. The song's own reader refuses both first.
 void RefuseHostileArchives(const CString& folder)
 {
     const CString out = folder + "\\out";
@@ -111,6 +111,12 @@ void RefuseHostileArchives(const CString& folder)
               ::GetFileAttributesA(out + "\\song.mp3") == INVALID_FILE_ATTRIBUTES,
           "an entry that two records share is unpacked once");
     Check(unzip32unzip(folder + "\\crash.zip", "song.cdg", out) != 0, "a record that runs into the end is refused");
+
+    CString graphics, sound;
+    CCDGUnzipper unzipper;
+    Check(!unzipper.UnzipZIP(folder + "\\overlap.zip", graphics, sound) &&
+              !unzipper.UnzipZIP(folder + "\\crash.zip", graphics, sound),
+          "a song archive with either fault is refused");
 }
 
 } // namespace

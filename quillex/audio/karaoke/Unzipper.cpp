@@ -67,7 +67,8 @@ bool CCDGUnzipper::UnzipZIP(CString zipPath, CString& cdgPath, CString& mp3Path,
 {
     UniqueZipArchive archive(OpenZipArchive(zipPath, nullptr));
     const SongEntries song = FindSongEntries(archive);
-    if (!song.IsComplete() || (cdgPath = NewGraphicsPath()).IsEmpty())
+    // Such bytes do not reach UnZip at all, and the two roads give one answer.
+    if (!song.IsComplete() || CheckZipArchiveLayout(archive.Get()) != kZipOk || (cdgPath = NewGraphicsPath()).IsEmpty())
         return false;
     mp3Path = ReplaceFileExtension(cdgPath, "mp3");
 

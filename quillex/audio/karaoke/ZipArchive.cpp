@@ -52,6 +52,11 @@ ZipResult CloseZipArchive(ZipArchiveHandle archive)
     });
 }
 
+ZipResult CheckZipArchiveLayout(ZipArchiveHandle archive)
+{
+    return WithReader(archive, kZipCorrupt, [&](ZipItemReader& reader) { return reader.CheckLayout(); });
+}
+
 bool IsZipMethodSupported(int method)
 {
     return method == Z_NO_COMPRESSION || method == Z_DEFLATED;

@@ -17,6 +17,7 @@ public:
     ZipResult Open(const void* source, UINT size, DWORD kind);
     ZipResult GetItem(int index, ZipItemInfo& item);
     ZipResult Unzip(int index, const char* destination);
+    ZipResult CheckLayout();
 
 private:
     ZipResult OpenSource(const void* source, UINT size, DWORD kind);
@@ -25,6 +26,8 @@ private:
     ZipResult ReadLocalHeader(std::vector<BYTE>& extraField);
     ZipResult CheckPassword();
     ZipResult Decompress(HANDLE file);
+    struct Directory;
+    std::optional<Directory> FindDirectory();
 
     std::optional<CString> m_password;
     CString m_baseFolder;

@@ -136,6 +136,23 @@ TEST_F(Unzipper, TheBridgeMovesNothingFromOutsideItsFolder)
     EXPECT_TRUE(test::FileExists(folder / "song.MP3"));
 }
 
+// Other extractors can be made to unpack overlapping entries over and over, and UnZip 6.0 of 2009 crashed on such a
+// record. The bytes of such an archive do not reach UnZip at all: it is not even looked for.
+TEST_F(Unzipper, RefusesEntriesThatOverlapOrRunIntoTheDirectory)
+{
+    folder.Run("7z a -tzip -mm=Deflate64 plain.zip SONG.CDG song.MP3 && " + Hostile("crash plain.zip crash.zip") +
+               " && " + Hostile("overlap overlap.zip"));
+    const auto nowhere = WithVariable("PATH", temp.Path());
+    for (const char* const archive : {"overlap.zip", "crash.zip"})
+    {
+        EXPECT_TRUE(CCDGUnzipper().IsValidZIP(folder / archive)) << archive;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(CCDGUnzipper().UnzipZIP(folder / archive, cdgPath, mp3Path)) << archive;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << archive;
+    }
+    EXPECT_EQ(temp.Run("ls"), "");
+}
+
 // As when the library was replaced or locked after its version resource was sized; Wine reads every resource that
 // it can size.
 BOOL WINAPI CannotReadVersion(const char*, DWORD, DWORD, void*)
