@@ -5,6 +5,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <span>
 #include <tuple>
@@ -307,6 +308,28 @@ std::vector<CString> UnsafeEntries(const std::vector<CString>& names)
     return excluded;
 }
 
+// The file that the library made for the entry: under the name as it writes it, or else the only one it made.
+std::optional<CString> FindExtracted(const CString& folder, const CString& entryName)
+{
+    const CString written = NameAsWritten(entryName);
+    if (StaysInItsFolder(written))
+    {
+        const CString path = JoinPaths(folder, written);
+        const DWORD attributes = ::GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return path;
+    }
+    std::vector<CString> files;
+    boost::system::error_code failed;
+    for (boost::filesystem::recursive_directory_iterator walk(folder.GetString(), failed), end; !failed && walk != end;
+         walk.increment(failed))
+    {
+        if (boost::filesystem::is_regular_file(walk->status()))
+            files.push_back(walk->path().string().c_str());
+    }
+    return !failed && files.size() == 1 ? std::optional(files.front()) : std::nullopt;
+}
+
 } // namespace
 
 int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
@@ -335,8 +358,6 @@ int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
 
 bool unzip32unzip_smart(CString zipPath, CString entryName, CString destinationPath)
 {
-    if (!StaysInItsFolder(entryName))
-        return false;
     const CString folder = MakeTempFileName();
     if (!::DeleteFileA(folder) || !CreateFolderPath(folder))
         return false;
@@ -345,6 +366,9 @@ bool unzip32unzip_smart(CString zipPath, CString entryName, CString destinationP
         boost::system::error_code ignored;
         boost::filesystem::remove_all(folder.GetString(), ignored);
     });
-    return unzip32unzip(zipPath, PatternFor(entryName), folder) == 0 &&
-           ::MoveFileA(JoinPaths(folder, entryName), destinationPath);
+    // The library warns, and the entry is whole, where it dropped a part of the name that leads up.
+    if (const int result = unzip32unzip(zipPath, PatternFor(entryName), folder); result < 0 || result > kWarning)
+        return false;
+    const std::optional<CString> extracted = FindExtracted(folder, entryName);
+    return extracted && ::MoveFileA(*extracted, destinationPath);
 }

@@ -11,5 +11,6 @@
 // be used.
 QUILLEX_API int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder);
 
-// Extracts one entry to a file that does not exist yet. False for a name that could lead out of a folder.
+// Extracts one entry, named as the archive stores it, to a file that does not exist yet. Parts of the name that lead
+// to the root or up are dropped, as the library drops them.
 QUILLEX_API bool unzip32unzip_smart(CString zipPath, CString entryName, CString destinationPath);

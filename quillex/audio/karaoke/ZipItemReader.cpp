@@ -177,6 +177,7 @@ ZipResult ZipItemReader::GetItem(int index, ZipItemInfo& item)
     std::vector<BYTE> extraField;
     if (const ZipResult result = ReadLocalHeader(extraField))
         return result;
+    m_storedName = name;
     item = m_item = DescribeZipItem(index, m_entry, name, extraField);
     return kZipOk;
 }

@@ -16,6 +16,8 @@ public:
 
     ZipResult Open(const void* source, UINT size, DWORD kind);
     ZipResult GetItem(int index, ZipItemInfo& item);
+    // The name of the entry last asked for, as the archive spells it.
+    const CString& StoredName() const { return m_storedName; }
     ZipResult Unzip(int index, const char* destination);
     ZipResult CheckLayout();
 
@@ -41,6 +43,7 @@ private:
 
     // Of the entry last asked for, which is the one that minizip stands at. The index is -1 when there is none.
     ZipItemInfo m_item{.index = -1};
+    CString m_storedName;
     unz_file_info64 m_entry{};
     ULONGLONG m_dataOffset = 0;
     std::vector<BYTE> m_buffer;

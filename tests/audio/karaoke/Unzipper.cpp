@@ -124,16 +124,44 @@ TEST_F(Unzipper, HandsDeflate64AndBzip2ToTheUnzipLibrary)
     EXPECT_FALSE(unzip32unzip_smart(zipPath, "other.mp3", folder / "copy.mp3"));
 }
 
+// The library's own reader extracts to the path that it is given, and UnZip drops what leads to the root or up.
+TEST_F(Unzipper, GivesOneAnswerOnBothRoadsToNamesThatLeadOut)
+{
+    const char* const names[][2] = {{"xx/song.cdg", "../song.cdg"},
+                                    {"xa/song.mp3", "/a/song.mp3"},
+                                    {"Cx_song.cdg", "C:\\song.cdg"},
+                                    {"a_xx_xx_song.mp3", "a\\..\\..\\song.mp3"}};
+    folder.Run("mkdir xx xa");
+    for (const auto& [made, stored] : names)
+        test::WriteBytes(folder / made, CString(made).Right(3) == "cdg" ? graphics : sound);
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    for (const char* const method : {"Copy", "Deflate", "Deflate64"})
+    {
+        for (const auto& pair : {std::pair(0, 1), std::pair(2, 3)})
+        {
+            folder.Run(std::string("rm -f plain.zip && 7z a -tzip -mm=") + method + " plain.zip " +
+                       names[pair.first][0] + " " + names[pair.second][0] + " && " +
+                       Hostile(std::string("rename plain.zip song.zip '") + names[pair.first][0] + "=" +
+                               names[pair.first][1] + "' '" + names[pair.second][0] + "=" + names[pair.second][1] +
+                               "'"));
+            ASSERT_TRUE(Unzip()) << method << ' ' << names[pair.first][1] << ' ' << names[pair.second][1];
+            ExpectTheSongAndNothingElse();
+            temp.Run("rm -f *");
+        }
+    }
+}
+
 TEST_F(Unzipper, TheBridgeMovesNothingFromOutsideItsFolder)
 {
-    folder.Run(
-        "mkdir ab && cp song.MP3 ab/ && zip -q song.zip ab/song.MP3 && printf '@ ab/song.MP3\\n@=../song.MP3\\n' >n &&"
-        "zipnote -w song.zip <n");
+    folder.Run("mkdir ab && echo inside > ab/song.MP3 && zip -q song.zip ab/song.MP3 && " +
+               Hostile("rename song.zip song.zip ab/song.MP3=../song.MP3"));
     const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
     const auto redirected = WithVariable("TMP", folder.Path());
-    for (const char* const entry : {"../song.MP3", "ab/NUL", "ab/com1.mp3", "Aux .txt/song.MP3"})
+    EXPECT_TRUE(unzip32unzip_smart(zipPath, "../song.MP3", temp / "unpacked"));
+    EXPECT_EQ(test::ReadBytes(temp / "unpacked"), "inside\n");
+    for (const char* const entry : {"ab/NUL", "ab/com1.mp3", "Aux .txt/song.MP3"})
         EXPECT_FALSE(unzip32unzip_smart(zipPath, entry, temp / "stolen")) << entry;
-    EXPECT_TRUE(test::FileExists(folder / "song.MP3"));
+    EXPECT_TRUE(test::ReadBytes(folder / "song.MP3") == sound);
 }
 
 // Other extractors can be made to unpack overlapping entries over and over, and UnZip 6.0 of 2009 crashed on such a
