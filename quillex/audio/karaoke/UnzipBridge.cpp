@@ -221,20 +221,29 @@ CString PatternFor(CString name)
     return name;
 }
 
-// Where the library writes an entry of that name, below the folder: it takes '\\' for a separator or for a
-// character that it replaces, drops what leads to the root or up, and turns a drive's colon into '_'.
-CString NameAsWritten(CString name)
+// Where the library writes an entry of that name, below the folder. It takes '\\' for a separator where the archive
+// comes from MS-DOS or Windows and replaces it elsewhere, replaces the characters that Windows forbids, and drops what
+// leads to the root or up.
+CString NameAsWritten(CString name, bool backslashSeparates)
 {
-    name.Replace(':', '_');
+    for (const char forbidden : {':', '<', '>', '|', '"', '?', '*'})
+        name.Replace(forbidden, '_');
+    if (!backslashSeparates)
+        name.Replace('\\', '_');
     std::vector<CString> parts;
-    SplitPathComponents(name, parts, TRUE);
+    SplitPathComponents(name.TrimLeft("/\\"), parts, TRUE);
     CString written;
     for (const CString& part : parts)
     {
-        if (!part.IsEmpty() && part != "." && part != "..")
+        if (part != "." && part != "..")
             written += (written.IsEmpty() ? "" : "\\") + part;
     }
     return written;
+}
+
+bool WritesInsideItsFolder(const CString& name)
+{
+    return StaysInItsFolder(NameAsWritten(name, true)) && StaysInItsFolder(NameAsWritten(name, false));
 }
 
 // A pattern that matches the listed name, and perhaps a few more. The library escapes with '\\' and opens a set
@@ -300,7 +309,7 @@ std::vector<CString> UnsafeEntries(const std::vector<CString>& names)
     std::vector<CString> excluded;
     for (const CString& name : names)
     {
-        if (StaysInItsFolder(NameAsWritten(name)))
+        if (WritesInsideItsFolder(name))
             continue;
         std::printf("skipping: %s  (names a device or leads out of the folder)\n", name.GetString());
         excluded.push_back(ExclusionFor(name));
@@ -308,26 +317,21 @@ std::vector<CString> UnsafeEntries(const std::vector<CString>& names)
     return excluded;
 }
 
-// The file that the library made for the entry: under the name as it writes it, or else the only one it made.
+// The file that the library made for the entry. A search of the folder could find another entry that the pattern
+// matched, where this one was skipped.
 std::optional<CString> FindExtracted(const CString& folder, const CString& entryName)
 {
-    const CString written = NameAsWritten(entryName);
-    if (StaysInItsFolder(written))
+    for (const bool backslashSeparates : {true, false})
     {
+        const CString written = NameAsWritten(entryName, backslashSeparates);
+        if (!StaysInItsFolder(written))
+            continue;
         const CString path = JoinPaths(folder, written);
         const DWORD attributes = ::GetFileAttributesA(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             return path;
     }
-    std::vector<CString> files;
-    boost::system::error_code failed;
-    for (boost::filesystem::recursive_directory_iterator walk(folder.GetString(), failed), end; !failed && walk != end;
-         walk.increment(failed))
-    {
-        if (boost::filesystem::is_regular_file(walk->status()))
-            files.push_back(walk->path().string().c_str());
-    }
-    return !failed && files.size() == 1 ? std::optional(files.front()) : std::nullopt;
+    return std::nullopt;
 }
 
 } // namespace

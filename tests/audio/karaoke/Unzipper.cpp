@@ -184,22 +184,25 @@ TEST_F(Unzipper, RefusesEntriesThatOverlapOrRunIntoTheDirectory)
 // Windows opens a device for such a name in any folder, and UnZip asks the file system whether a name is one.
 TEST_F(Unzipper, ThePatternCallWritesNoDeviceAndNothingOutsideItsFolder)
 {
-    test::WriteBytes(folder / "make.py", "from zipfile import *\n"
-                                         "with ZipFile('song.zip', 'w', ZIP_DEFLATED) as z:\n"
-                                         " for name in ['COM1.cdg', 'sub/aux .mp3', '.. /up.cdg', 'ok.cdg']:\n"
-                                         "  z.writestr(name, name * 100)\n");
+    test::WriteBytes(folder / "make.py",
+                     "from zipfile import *\n"
+                     "with ZipFile('song.zip', 'w', ZIP_DEFLATED) as z:\n"
+                     " for name in ['COM1.cdg', 'sub/aux .mp3', '.. /up.cdg', 'ok.cdg', 'sub_aux .mp3']:\n"
+                     "  z.writestr(name, name * 100)\n");
     folder.Run("python3 make.py");
     const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
     testing::internal::CaptureStdout();
     EXPECT_EQ(unzip32unzip(zipPath, "*", temp.Path()), 1);
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(temp.Run("find . -type f"), "./ok.cdg\n");
+    EXPECT_EQ(temp.Run("find . -type f | sort"), "./ok.cdg\n./sub_aux .mp3\n");
     for (const char* const name : {"COM1.cdg", "sub/aux .mp3", ".. /up.cdg"})
         EXPECT_NE(output.find(std::string("skipping: ") + name), std::string::npos) << output;
 
     EXPECT_TRUE(unzip32unzip_smart(zipPath, "ok.cdg", folder / "ok.cdg"));
-    EXPECT_FALSE(unzip32unzip_smart(zipPath, "COM1.cdg", folder / "com.cdg"));
-    EXPECT_FALSE(test::FileExists(folder / "com.cdg"));
+    // The pattern of a skipped entry may match another one, which is not taken for it.
+    for (const char* const name : {"COM1.cdg", "sub/aux .mp3"})
+        EXPECT_FALSE(unzip32unzip_smart(zipPath, name, folder / "device")) << name;
+    EXPECT_FALSE(test::FileExists(folder / "device"));
 }
 
 // As when the library was replaced or locked after its version resource was sized; Wine reads every resource that
