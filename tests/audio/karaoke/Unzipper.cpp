@@ -181,6 +181,20 @@ TEST_F(Unzipper, RefusesEntriesThatOverlapOrRunIntoTheDirectory)
     EXPECT_EQ(temp.Run("ls"), "");
 }
 
+// An archive of more than 65,535 entries has a 64-bit end record, which says where the directory starts.
+TEST_F(Unzipper, FindsTheDirectoryThroughA64BitEndRecord)
+{
+    test::WriteBytes(folder / "make.py", "import zipfile\n"
+                                         "zipfile.ZIP_FILECOUNT_LIMIT = 1\n"
+                                         "with zipfile.ZipFile('song.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                         " z.write('SONG.CDG')\n"
+                                         " z.write('song.MP3')\n");
+    folder.Run("python3 make.py");
+    ASSERT_NE(test::ReadBytes(zipPath).find("PK\x06\x06"), std::string::npos);
+    ASSERT_TRUE(Unzip());
+    ExpectTheSongAndNothingElse();
+}
+
 // Windows opens a device for such a name in any folder, and UnZip asks the file system whether a name is one.
 TEST_F(Unzipper, ThePatternCallWritesNoDeviceAndNothingOutsideItsFolder)
 {
