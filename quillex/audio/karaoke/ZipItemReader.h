@@ -49,5 +49,35 @@ private:
     std::vector<BYTE> m_buffer;
 };
 
+#pragma pack(push, 1)
+// What an entry's local header and its directory record both hold, in this order.
+struct ZipEntryFields
+{
+    WORD versionNeeded;
+    WORD flags;
+    WORD method;
+    DWORD dosTime;
+    DWORD crc;
+    DWORD compressedSize;
+    DWORD uncompressedSize;
+    WORD nameLength;
+    WORD extraLength;
+};
+
+struct ZipLocalHeader
+{
+    DWORD signature;
+    ZipEntryFields fields;
+};
+#pragma pack(pop)
+
+constexpr DWORD kZipLocalSignature = 0x04034B50;
+// The checksum and the sizes were not known when the local header was written.
+constexpr WORD kZipSizesFollow = 0x0008;
+// The real size or offset is in a 64-bit field elsewhere.
+constexpr DWORD kZipLargeValue = 0xFFFFFFFF;
+
+bool MatchesZipLocalHeader(const ZipLocalHeader& local, const unz_file_info64& entry);
+
 // What the directory's entry and the local header's extra field say.
 ZipItemInfo DescribeZipItem(int index, const unz_file_info64& entry, std::string_view name, qx::Bytes extraField);
