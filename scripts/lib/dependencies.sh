@@ -1,7 +1,7 @@
 # Cross-builds the third-party libraries from Debian's source packages, once per recipe, into the user's cache.
 # Sourced, not run.
 
-source_packages=(libpng1.6 libjpeg-turbo tiff libwebp curl tinyxml2 tidy-html5 zlib 7zip boost1.81 lame unzip)
+source_packages=(libpng1.6 libjpeg-turbo tiff libwebp curl tinyxml2 tidy-html5 zlib 7zip boost1.81 lame unzip bzip2)
 
 # Prints "version list" for each source that offers the package, newest first.
 offers_of() {
@@ -47,8 +47,11 @@ unpack_source() {
     local package=$1 target=$2/$1 downloads=$cache/downloads/$1
     mkdir -p "$2"
     case $package in
-    # Debian's patched UnZip does not compile as a DLL.
-    unzip) mkdir "$target" && tar -xf "$downloads"/*.orig.tar.* -C "$target" --strip-components=1 ;;
+    # Debian's patched UnZip, with what its DLL build needs beyond Debian's patches.
+    unzip)
+        dpkg-source --no-check --no-copy -x "$downloads"/*.dsc "$target" &&
+            patch -d "$target" -p1 <"$root/cmake/dependencies/unzip-windll.patch"
+        ;;
     # Of Boost's 70,000 files only the headers and one library are needed.
     boost*)
         mkdir "$target" && tar -xf "$downloads"/*.orig.tar.* -C "$target" --strip-components=1 \

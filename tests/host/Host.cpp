@@ -101,6 +101,24 @@ void UnpackDeflate64(const CString& folder)
           "an entry packed with Deflate64 is unpacked");
 }
 
+// Debian's fixes of UnZip are in the package's library: it refuses an archive whose two directory records share one
+// entry, and one of its records made the library of 2009 read address 0. The song's own reader refuses both first.
+void RefuseHostileArchives(const CString& folder)
+{
+    const CString out = folder + "\\out";
+    ::CreateDirectoryA(out, nullptr);
+    Check(unzip32unzip(folder + "\\overlap.zip", "*", out) == 12 &&
+              ::GetFileAttributesA(out + "\\song.mp3") == INVALID_FILE_ATTRIBUTES,
+          "an entry that two records share is unpacked once");
+    Check(unzip32unzip(folder + "\\crash.zip", "song.cdg", out) != 0, "a record that runs into the end is refused");
+
+    CString graphics, sound;
+    CCDGUnzipper unzipper;
+    Check(!unzipper.UnzipZIP(folder + "\\overlap.zip", graphics, sound) &&
+              !unzipper.UnzipZIP(folder + "\\crash.zip", graphics, sound),
+          "a song archive with either fault is refused");
+}
+
 } // namespace
 
 // The folder of the data that the test made.
@@ -115,6 +133,7 @@ int main(int argc, char** argv)
     {
         EncodeMp3(argv[1]);
         UnpackDeflate64(argv[1]);
+        RefuseHostileArchives(argv[1]);
     }
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;

@@ -23,6 +23,18 @@ execute_process(COMMAND 7z a -tzip -mm=Deflate64 deflate64.zip song.txt WORKING_
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "7z cannot make the test's ZIP")
 endif()
+# And two that other extractors were crashed or misled with.
+file(COPY_FILE "${data}/song.txt" "${data}/song.cdg")
+file(COPY_FILE "${data}/song.txt" "${data}/song.mp3")
+set(hostile "${SOURCE}/../support/hostile_zip.py")
+foreach(command "7z a -tzip -mm=Deflate64 song.zip song.cdg song.mp3" "python3 ${hostile} crash song.zip crash.zip"
+        "python3 ${hostile} overlap overlap.zip")
+    separate_arguments(command)
+    execute_process(COMMAND ${command} WORKING_DIRECTORY "${data}" OUTPUT_QUIET RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "cannot make the test's ZIPs: ${command}")
+    endif()
+endforeach()
 string(REPLACE "/" "\\" windows_data "Z:${data}")
 
 set(host_arguments "${windows_data}")

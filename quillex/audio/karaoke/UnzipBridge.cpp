@@ -5,6 +5,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <span>
 #include <tuple>
@@ -37,16 +38,23 @@ struct VersionRecord
 struct Options
 {
     DWORD structureVersion;
-    int modes[9];
-    // 1 also refuses unsafe parts of a path.
+    int modes[6];
+    // Lists the matching entries instead of extracting them.
+    int listVerbosely;
+    int moreModes[2];
+    // 1 also drops the parts of a path that lead up.
     int recreateFolders;
     int overwrite;
-    int moreModes[7];
+    int lastModes[7];
     char* zipPath;
     char* folder;
 };
 
 constexpr DWORD kOptionsVersion = 0x600;
+
+// The library's results: up to 1 the entries that it did not skip were unpacked; 11 when nothing matched.
+constexpr int kWarning = 1;
+constexpr int kNothingMatched = 11;
 
 struct Callbacks
 {
@@ -91,6 +99,21 @@ void WINAPI PrintListingLine(ULONGLONG size, ULONGLONG packedSize, UINT ratio, U
         std::snprintf(percent, sizeof percent, "%c%d%%", packedSize > size ? '-' : ' ', static_cast<int>(ratio));
     std::printf("%7llu %7llu %4s %02u-%02u-%02u %02u:%02u %c%s\n", size, packedSize, percent, month, day, year, hour,
                 minute, flag, name);
+}
+
+int WINAPI PrintNothing(char*, DWORD length)
+{
+    return static_cast<int>(length);
+}
+
+// The callbacks have no argument of the caller's own, and the bridge runs one call at a time.
+thread_local std::vector<CString>* t_listedNames = nullptr;
+
+void WINAPI CollectName(ULONGLONG, ULONGLONG, UINT, UINT, UINT, UINT, UINT, UINT, char, const char* name, const char*,
+                        DWORD, char)
+{
+    if (t_listedNames && name)
+        t_listedNames->push_back(name);
 }
 
 template <class... Arguments>
@@ -198,6 +221,119 @@ CString PatternFor(CString name)
     return name;
 }
 
+// Where the library writes an entry of that name, below the folder. It takes '\\' for a separator where the archive
+// comes from MS-DOS or Windows and replaces it elsewhere, replaces the characters that Windows forbids, and drops what
+// leads to the root or up.
+CString NameAsWritten(CString name, bool backslashSeparates)
+{
+    for (const char forbidden : {':', '<', '>', '|', '"', '?', '*'})
+        name.Replace(forbidden, '_');
+    if (!backslashSeparates)
+        name.Replace('\\', '_');
+    std::vector<CString> parts;
+    SplitPathComponents(name.TrimLeft("/\\"), parts, TRUE);
+    CString written;
+    for (const CString& part : parts)
+    {
+        if (part != "." && part != "..")
+            written += (written.IsEmpty() ? "" : "\\") + part;
+    }
+    return written;
+}
+
+bool WritesInsideItsFolder(const CString& name)
+{
+    return StaysInItsFolder(NameAsWritten(name, true)) && StaysInItsFolder(NameAsWritten(name, false));
+}
+
+// A pattern that matches the listed name, and perhaps a few more. The library escapes with '\\' and opens a set
+// with '[', and its listing writes a control character as '^' and a letter.
+CString ExclusionFor(CString listedName)
+{
+    CString pattern;
+    for (int at = 0; at < listedName.GetLength(); ++at)
+    {
+        const char character = listedName[at];
+        if (character == '^' && at + 1 < listedName.GetLength())
+        {
+            pattern += '*';
+            ++at;
+        }
+        else
+            pattern += character == '\\' || character == '[' ? '?' : character;
+    }
+    return pattern;
+}
+
+struct Call
+{
+    UnzipFunction unzip;
+    CString archive, pattern, folder;
+};
+
+// The library may write into its arguments, so each run gets copies.
+int Run(const Call& call, bool list, const std::vector<CString>& excluded, Callbacks callbacks)
+{
+    CString archive = call.archive, pattern = call.pattern, folder = call.folder;
+    char* patterns[] = {pattern.GetBuffer(), nullptr};
+    std::vector<CString> exclusions = excluded;
+    std::vector<char*> exclusionTexts;
+    for (CString& exclusion : exclusions)
+        exclusionTexts.push_back(exclusion.GetBuffer());
+    exclusionTexts.push_back(nullptr);
+    Options options{.structureVersion = kOptionsVersion,
+                    .listVerbosely = list ? 1 : 0,
+                    .recreateFolders = 1,
+                    .overwrite = 1,
+                    .zipPath = archive.GetBuffer(),
+                    .folder = folder.IsEmpty() ? nullptr : folder.GetBuffer()};
+    return call.unzip(1, patterns, static_cast<int>(exclusions.size()),
+                      exclusions.empty() ? nullptr : exclusionTexts.data(), &options, &callbacks);
+}
+
+// The names of the entries that the pattern matches, as the library has read them. A failure other than finding
+// nothing gives the library's code.
+int ListMatches(const Call& call, std::vector<CString>& names)
+{
+    t_listedNames = &names;
+    const qx::ScopeExit done([] { t_listedNames = nullptr; });
+    const int result = Run(call, true, {}, {.print = PrintNothing, .replace = AgreeToReplace, .message = CollectName});
+    return result == kNothingMatched ? 0 : result;
+}
+
+// The library has a guard of its own against device names, which asks the file system whether the name is a
+// device; Wine, for one, does not say so, and the bytes go to the serial port. And it drops an exact ".." but
+// not ".. ", which Windows may take for the parent. So the bridge decides which names the library may write.
+std::vector<CString> UnsafeEntries(const std::vector<CString>& names)
+{
+    std::vector<CString> excluded;
+    for (const CString& name : names)
+    {
+        if (WritesInsideItsFolder(name))
+            continue;
+        std::printf("skipping: %s  (names a device or leads out of the folder)\n", name.GetString());
+        excluded.push_back(ExclusionFor(name));
+    }
+    return excluded;
+}
+
+// The file that the library made for the entry. A search of the folder could find another entry that the pattern
+// matched, where this one was skipped.
+std::optional<CString> FindExtracted(const CString& folder, const CString& entryName)
+{
+    for (const bool backslashSeparates : {true, false})
+    {
+        const CString written = NameAsWritten(entryName, backslashSeparates);
+        if (!StaysInItsFolder(written))
+            continue;
+        const CString path = JoinPaths(folder, written);
+        const DWORD attributes = ::GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return path;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
@@ -207,17 +343,18 @@ int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
     if (!unzip)
         return kBridgeFailed;
 
-    // The library may write into its arguments.
-    CString archive = zipPath, pattern = entrySpec, target = folder;
-    char* patterns[] = {pattern.GetBuffer(), nullptr};
-    Options options{.structureVersion = kOptionsVersion,
-                    .recreateFolders = 1,
-                    .overwrite = 1,
-                    .zipPath = archive.GetBuffer(),
-                    .folder = folder ? target.GetBuffer() : nullptr};
-    Callbacks callbacks{
-        .print = Print, .replace = AgreeToReplace, .password = HaveNoPassword, .message = PrintListingLine};
-    const int result = unzip(1, patterns, 0, nullptr, &options, &callbacks);
+    const Call call{unzip, zipPath, entrySpec, folder};
+    std::vector<CString> names;
+    int result = ListMatches(call, names);
+    if (result <= kWarning)
+    {
+        const std::vector<CString> excluded = UnsafeEntries(names);
+        result =
+            Run(call, false, excluded,
+                {.print = Print, .replace = AgreeToReplace, .password = HaveNoPassword, .message = PrintListingLine});
+        if (result == 0 && !excluded.empty())
+            result = kWarning;
+    }
     if (result != 0)
         std::printf("Error unzipping (error/warning code %d)...\n", result);
     return result;
@@ -225,8 +362,6 @@ int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
 
 bool unzip32unzip_smart(CString zipPath, CString entryName, CString destinationPath)
 {
-    if (!StaysInItsFolder(entryName))
-        return false;
     const CString folder = MakeTempFileName();
     if (!::DeleteFileA(folder) || !CreateFolderPath(folder))
         return false;
@@ -235,6 +370,9 @@ bool unzip32unzip_smart(CString zipPath, CString entryName, CString destinationP
         boost::system::error_code ignored;
         boost::filesystem::remove_all(folder.GetString(), ignored);
     });
-    return unzip32unzip(zipPath, PatternFor(entryName), folder) == 0 &&
-           ::MoveFileA(JoinPaths(folder, entryName), destinationPath);
+    // The library warns, and the entry is whole, where it dropped a part of the name that leads up.
+    if (const int result = unzip32unzip(zipPath, PatternFor(entryName), folder); result < 0 || result > kWarning)
+        return false;
+    const std::optional<CString> extracted = FindExtracted(folder, entryName);
+    return extracted && ::MoveFileA(*extracted, destinationPath);
 }

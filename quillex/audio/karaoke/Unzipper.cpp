@@ -11,10 +11,17 @@
 namespace
 {
 
+struct SongEntry
+{
+    ZipItemInfo item;
+    // UnZip finds an entry by this name, not by the cleaned one.
+    CString storedName;
+};
+
 struct SongEntries
 {
-    std::optional<ZipItemInfo> graphics;
-    std::optional<ZipItemInfo> sound;
+    std::optional<SongEntry> graphics;
+    std::optional<SongEntry> sound;
     bool needsBridge = false;
 
     bool IsComplete() const { return graphics && sound; }
@@ -34,7 +41,9 @@ SongEntries FindSongEntries(const UniqueZipArchive& archive)
         const CString extension = GetFileExtension(item.name, true);
         if (extension != "cdg" && extension != "mp3")
             continue;
-        (extension == "cdg" ? song.graphics : song.sound) = item;
+        CString storedName;
+        GetZipArchiveItemStoredName(archive.Get(), index, storedName);
+        (extension == "cdg" ? song.graphics : song.sound) = SongEntry{item, storedName};
         song.needsBridge |= !IsZipMethodSupported(item.compressionMethod);
     }
     return song;
@@ -67,18 +76,19 @@ bool CCDGUnzipper::UnzipZIP(CString zipPath, CString& cdgPath, CString& mp3Path,
 {
     UniqueZipArchive archive(OpenZipArchive(zipPath, nullptr));
     const SongEntries song = FindSongEntries(archive);
-    if (!song.IsComplete() || (cdgPath = NewGraphicsPath()).IsEmpty())
+    // Such bytes do not reach UnZip at all, and the two roads give one answer.
+    if (!song.IsComplete() || CheckZipArchiveLayout(archive.Get()) != kZipOk || (cdgPath = NewGraphicsPath()).IsEmpty())
         return false;
     mp3Path = ReplaceFileExtension(cdgPath, "mp3");
 
     if (song.needsBridge)
         archive.Reset();
-    const auto extract = [&](const ZipItemInfo& item, const CString& path) {
+    const auto extract = [&](const SongEntry& entry, const CString& path) {
         if (song.needsBridge)
-            return unzip32unzip_smart(zipPath, item.name, path);
+            return unzip32unzip_smart(zipPath, entry.storedName, path);
         // For an entry that is marked as a folder the reader would make one, and call that a success.
-        return !(item.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-               UnzipArchiveItem(archive.Get(), item.index, path) == kZipOk;
+        return !(entry.item.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+               UnzipArchiveItem(archive.Get(), entry.item.index, path) == kZipOk;
     };
     if ((skipCdg || extract(*song.graphics, cdgPath)) && (skipMp3 || extract(*song.sound, mp3Path)))
         return true;

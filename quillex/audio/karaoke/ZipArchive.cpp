@@ -52,6 +52,23 @@ ZipResult CloseZipArchive(ZipArchiveHandle archive)
     });
 }
 
+ZipResult GetZipArchiveItemStoredName(ZipArchiveHandle archive, int index, CString& name)
+{
+    name.Empty();
+    return WithReader(archive, kZipReadFailed, [&](ZipItemReader& reader) {
+        ZipItemInfo item;
+        const ZipResult result = index < 0 ? kZipBadArgument : reader.GetItem(index, item);
+        if (result == kZipOk)
+            name = reader.StoredName();
+        return result;
+    });
+}
+
+ZipResult CheckZipArchiveLayout(ZipArchiveHandle archive)
+{
+    return WithReader(archive, kZipCorrupt, [&](ZipItemReader& reader) { return reader.CheckLayout(); });
+}
+
 bool IsZipMethodSupported(int method)
 {
     return method == Z_NO_COMPRESSION || method == Z_DEFLATED;

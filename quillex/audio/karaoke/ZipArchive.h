@@ -63,6 +63,13 @@ ZipResult GetZipArchiveItem(ZipArchiveHandle archive, int index, ZipItemInfo* it
 ZipResult UnzipArchiveItem(ZipArchiveHandle archive, int index, const char* destination);
 ZipResult CloseZipArchive(ZipArchiveHandle archive);
 
+// The entry's name as the archive stores it, before it was cleaned.
+ZipResult GetZipArchiveItemStoredName(ZipArchiveHandle archive, int index, CString& name);
+// kZipCorrupt unless every entry lies whole in the file, before the directory and apart from the others, and the
+// directory's records end within the directory. Other extractors can be made to unpack overlapping entries over and
+// over (the overlapping form of zip bombs), or to read a record on into the end record.
+ZipResult CheckZipArchiveLayout(ZipArchiveHandle archive);
+
 bool IsZipMethodSupported(int method);
 
 using UniqueZipArchive = qx::Unique<ZipArchiveHandle, CloseZipArchive>;

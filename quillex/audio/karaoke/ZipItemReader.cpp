@@ -10,40 +10,9 @@
 namespace
 {
 
-#pragma pack(push, 1)
-struct LocalHeader
-{
-    DWORD signature;
-    WORD versionNeeded;
-    WORD flags;
-    WORD method;
-    DWORD dosTime;
-    DWORD crc;
-    DWORD compressedSize;
-    DWORD uncompressedSize;
-    WORD nameLength;
-    WORD extraLength;
-};
-#pragma pack(pop)
-
-constexpr DWORD kLocalSignature = 0x04034B50;
 constexpr WORD kEncrypted = 0x0001;
-// The checksum and the sizes were not known when the local header was written.
-constexpr WORD kSizesFollow = 0x0008;
-// The real size is in a 64-bit field elsewhere.
-constexpr DWORD kLargeSize = 0xFFFFFFFF;
 constexpr int kEncryptionHeaderBytes = 12;
 constexpr UINT kPieceBytes = 16384;
-
-bool Matches(const LocalHeader& local, const unz_file_info64& entry)
-{
-    const auto sameSize = [](DWORD stored, ZPOS64_T listed) { return stored == kLargeSize || stored == listed; };
-    return local.signature == kLocalSignature && local.method == entry.compression_method &&
-           local.nameLength == entry.size_filename &&
-           ((local.flags & kSizesFollow) ||
-            (local.crc == entry.crc && sameSize(local.compressedSize, entry.compressed_size) &&
-             sameSize(local.uncompressedSize, entry.uncompressed_size)));
-}
 
 bool IsAbsolute(std::string_view path)
 {
@@ -56,6 +25,17 @@ void EnsureFolderPath(const CString& base, const CString& path)
 }
 
 } // namespace
+
+bool MatchesZipLocalHeader(const ZipLocalHeader& local, const unz_file_info64& entry)
+{
+    const auto sameSize = [](DWORD stored, ZPOS64_T listed) { return stored == kZipLargeValue || stored == listed; };
+    const ZipEntryFields& fields = local.fields;
+    return local.signature == kZipLocalSignature && fields.method == entry.compression_method &&
+           fields.nameLength == entry.size_filename &&
+           ((fields.flags & kZipSizesFollow) ||
+            (fields.crc == entry.crc && sameSize(fields.compressedSize, entry.compressed_size) &&
+             sameSize(fields.uncompressedSize, entry.uncompressed_size)));
+}
 
 ZipItemReader::ZipItemReader(const char* password)
 {
@@ -150,12 +130,12 @@ ZipResult ZipItemReader::ReadLocalHeader(std::vector<BYTE>& extraField)
     if (!m_firstSeek)
         return kZipReadFailed;
 
-    LocalHeader local{};
+    ZipLocalHeader local{};
     m_source->Seek(*m_firstSeek, CFile::begin);
-    if (m_source->Read(&local, sizeof local) != sizeof local || !Matches(local, m_entry))
+    if (m_source->Read(&local, sizeof local) != sizeof local || !MatchesZipLocalHeader(local, m_entry))
         return kZipCorrupt;
-    extraField.resize(local.extraLength);
-    m_dataOffset = m_source->Seek(local.nameLength, CFile::current) + extraField.size();
+    extraField.resize(local.fields.extraLength);
+    m_dataOffset = m_source->Seek(local.fields.nameLength, CFile::current) + extraField.size();
     return m_source->Read(extraField.data(), extraField.size()) == extraField.size() ? kZipOk : kZipReadFailed;
 }
 
@@ -177,6 +157,7 @@ ZipResult ZipItemReader::GetItem(int index, ZipItemInfo& item)
     std::vector<BYTE> extraField;
     if (const ZipResult result = ReadLocalHeader(extraField))
         return result;
+    m_storedName = name;
     item = m_item = DescribeZipItem(index, m_entry, name, extraField);
     return kZipOk;
 }
@@ -198,7 +179,7 @@ ZipResult ZipItemReader::CheckPassword()
     init_keys(*m_password, keys, table);
     for (BYTE& byte : header)
         zdecode(keys, table, byte);
-    const BYTE expected = HIBYTE(m_entry.flag & kSizesFollow ? LOWORD(m_entry.dosDate) : HIWORD(m_entry.crc));
+    const BYTE expected = HIBYTE(m_entry.flag & kZipSizesFollow ? LOWORD(m_entry.dosDate) : HIWORD(m_entry.crc));
     return header[kEncryptionHeaderBytes - 1] == expected ? kZipOk : kZipWrongPassword;
 }
 

@@ -16,7 +16,10 @@ public:
 
     ZipResult Open(const void* source, UINT size, DWORD kind);
     ZipResult GetItem(int index, ZipItemInfo& item);
+    // The name of the entry last asked for, as the archive spells it.
+    const CString& StoredName() const { return m_storedName; }
     ZipResult Unzip(int index, const char* destination);
+    ZipResult CheckLayout();
 
 private:
     ZipResult OpenSource(const void* source, UINT size, DWORD kind);
@@ -25,6 +28,8 @@ private:
     ZipResult ReadLocalHeader(std::vector<BYTE>& extraField);
     ZipResult CheckPassword();
     ZipResult Decompress(HANDLE file);
+    struct Directory;
+    std::optional<Directory> FindDirectory();
 
     std::optional<CString> m_password;
     CString m_baseFolder;
@@ -38,10 +43,41 @@ private:
 
     // Of the entry last asked for, which is the one that minizip stands at. The index is -1 when there is none.
     ZipItemInfo m_item{.index = -1};
+    CString m_storedName;
     unz_file_info64 m_entry{};
     ULONGLONG m_dataOffset = 0;
     std::vector<BYTE> m_buffer;
 };
+
+#pragma pack(push, 1)
+// What an entry's local header and its directory record both hold, in this order.
+struct ZipEntryFields
+{
+    WORD versionNeeded;
+    WORD flags;
+    WORD method;
+    DWORD dosTime;
+    DWORD crc;
+    DWORD compressedSize;
+    DWORD uncompressedSize;
+    WORD nameLength;
+    WORD extraLength;
+};
+
+struct ZipLocalHeader
+{
+    DWORD signature;
+    ZipEntryFields fields;
+};
+#pragma pack(pop)
+
+constexpr DWORD kZipLocalSignature = 0x04034B50;
+// The checksum and the sizes were not known when the local header was written.
+constexpr WORD kZipSizesFollow = 0x0008;
+// The real size or offset is in a 64-bit field elsewhere.
+constexpr DWORD kZipLargeValue = 0xFFFFFFFF;
+
+bool MatchesZipLocalHeader(const ZipLocalHeader& local, const unz_file_info64& entry);
 
 // What the directory's entry and the local header's extra field say.
 ZipItemInfo DescribeZipItem(int index, const unz_file_info64& entry, std::string_view name, qx::Bytes extraField);

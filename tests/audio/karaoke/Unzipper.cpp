@@ -49,6 +49,8 @@ struct Unzipper : testing::Test
         return output;
     }
 
+    static std::string Hostile(const std::string& arguments) { return "python3 " HOSTILE_ZIP " " + arguments; }
+
     const test::TempFolder folder, temp;
     const CString zipPath = folder / "song.zip";
     const std::string sound = test::RandomBytes(40'000), graphics = std::string(9'000, '\x09') + sound + sound;
@@ -99,33 +101,122 @@ TEST_F(Unzipper, ADamagedArchiveGivesTheWholeSongOrFails)
     }
 }
 
-TEST_F(Unzipper, HandsDeflate64ToTheUnzipLibrary)
+TEST_F(Unzipper, HandsDeflate64AndBzip2ToTheUnzipLibrary)
 {
-    folder.Run("mkdir album && mv SONG.CDG 'album/Song [1].cdg' && 7z a -tzip -mm=Deflate64 song.zip album song.MP3");
-    EXPECT_TRUE(CCDGUnzipper().IsValidZIP(zipPath));
+    folder.Run("mkdir album && mv SONG.CDG 'album/Song [1].cdg'");
+    for (const char* const method : {"Deflate64", "BZip2"})
     {
-        const auto nowhere = WithVariable("PATH", temp.Path());
-        EXPECT_FALSE(Unzip());
+        folder.Run(std::string("rm -f song.zip && 7z a -tzip -mm=") + method + " song.zip album song.MP3");
+        EXPECT_TRUE(CCDGUnzipper().IsValidZIP(zipPath));
+        {
+            const auto nowhere = WithVariable("PATH", temp.Path());
+            EXPECT_FALSE(Unzip());
+        }
+
+        const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+        ASSERT_TRUE(Unzip()) << method;
+        ExpectTheSongAndNothingElse();
+        temp.Run("rm -f *");
     }
 
     const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
-    ASSERT_TRUE(Unzip());
-    ExpectTheSongAndNothingElse();
-
     EXPECT_FALSE(unzip32unzip_smart(zipPath, "song.MP3", folder / "missing\\copy.mp3"));
     EXPECT_FALSE(unzip32unzip_smart(zipPath, "other.mp3", folder / "copy.mp3"));
 }
 
+// The library's own reader extracts to the path that it is given, and UnZip drops what leads to the root or up.
+TEST_F(Unzipper, GivesOneAnswerOnBothRoadsToNamesThatLeadOut)
+{
+    const char* const names[][2] = {{"xx/song.cdg", "../song.cdg"},
+                                    {"xa/song.mp3", "/a/song.mp3"},
+                                    {"Cx_song.cdg", "C:\\song.cdg"},
+                                    {"a_xx_xx_song.mp3", "a\\..\\..\\song.mp3"}};
+    folder.Run("mkdir xx xa");
+    for (const auto& [made, stored] : names)
+        test::WriteBytes(folder / made, CString(made).Right(3) == "cdg" ? graphics : sound);
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    for (const char* const method : {"Copy", "Deflate", "Deflate64"})
+    {
+        for (const auto& pair : {std::pair(0, 1), std::pair(2, 3)})
+        {
+            folder.Run(std::string("rm -f plain.zip && 7z a -tzip -mm=") + method + " plain.zip " +
+                       names[pair.first][0] + " " + names[pair.second][0] + " && " +
+                       Hostile(std::string("rename plain.zip song.zip '") + names[pair.first][0] + "=" +
+                               names[pair.first][1] + "' '" + names[pair.second][0] + "=" + names[pair.second][1] +
+                               "'"));
+            ASSERT_TRUE(Unzip()) << method << ' ' << names[pair.first][1] << ' ' << names[pair.second][1];
+            ExpectTheSongAndNothingElse();
+            temp.Run("rm -f *");
+        }
+    }
+}
+
 TEST_F(Unzipper, TheBridgeMovesNothingFromOutsideItsFolder)
 {
-    folder.Run(
-        "mkdir ab && cp song.MP3 ab/ && zip -q song.zip ab/song.MP3 && printf '@ ab/song.MP3\\n@=../song.MP3\\n' >n &&"
-        "zipnote -w song.zip <n");
+    folder.Run("mkdir ab && echo inside > ab/song.MP3 && zip -q song.zip ab/song.MP3 && " +
+               Hostile("rename song.zip song.zip ab/song.MP3=../song.MP3"));
     const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
     const auto redirected = WithVariable("TMP", folder.Path());
-    for (const char* const entry : {"../song.MP3", "ab/NUL", "ab/com1.mp3", "Aux .txt/song.MP3"})
+    EXPECT_TRUE(unzip32unzip_smart(zipPath, "../song.MP3", temp / "unpacked"));
+    EXPECT_EQ(test::ReadBytes(temp / "unpacked"), "inside\n");
+    for (const char* const entry : {"ab/NUL", "ab/com1.mp3", "Aux .txt/song.MP3"})
         EXPECT_FALSE(unzip32unzip_smart(zipPath, entry, temp / "stolen")) << entry;
-    EXPECT_TRUE(test::FileExists(folder / "song.MP3"));
+    EXPECT_TRUE(test::ReadBytes(folder / "song.MP3") == sound);
+}
+
+// Other extractors can be made to unpack overlapping entries over and over, and UnZip 6.0 of 2009 crashed on such a
+// record. The bytes of such an archive do not reach UnZip at all: it is not even looked for.
+TEST_F(Unzipper, RefusesEntriesThatOverlapOrRunIntoTheDirectory)
+{
+    folder.Run("7z a -tzip -mm=Deflate64 plain.zip SONG.CDG song.MP3 && " + Hostile("crash plain.zip crash.zip") +
+               " && " + Hostile("overlap overlap.zip"));
+    const auto nowhere = WithVariable("PATH", temp.Path());
+    for (const char* const archive : {"overlap.zip", "crash.zip"})
+    {
+        EXPECT_TRUE(CCDGUnzipper().IsValidZIP(folder / archive)) << archive;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(CCDGUnzipper().UnzipZIP(folder / archive, cdgPath, mp3Path)) << archive;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << archive;
+    }
+    EXPECT_EQ(temp.Run("ls"), "");
+}
+
+// An archive of more than 65,535 entries has a 64-bit end record, which says where the directory starts.
+TEST_F(Unzipper, FindsTheDirectoryThroughA64BitEndRecord)
+{
+    test::WriteBytes(folder / "make.py", "import zipfile\n"
+                                         "zipfile.ZIP_FILECOUNT_LIMIT = 1\n"
+                                         "with zipfile.ZipFile('song.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                         " z.write('SONG.CDG')\n"
+                                         " z.write('song.MP3')\n");
+    folder.Run("python3 make.py");
+    ASSERT_NE(test::ReadBytes(zipPath).find("PK\x06\x06"), std::string::npos);
+    ASSERT_TRUE(Unzip());
+    ExpectTheSongAndNothingElse();
+}
+
+// Windows opens a device for such a name in any folder, and UnZip asks the file system whether a name is one.
+TEST_F(Unzipper, ThePatternCallWritesNoDeviceAndNothingOutsideItsFolder)
+{
+    test::WriteBytes(folder / "make.py",
+                     "from zipfile import *\n"
+                     "with ZipFile('song.zip', 'w', ZIP_DEFLATED) as z:\n"
+                     " for name in ['COM1.cdg', 'sub/aux .mp3', '.. /up.cdg', 'ok.cdg', 'sub_aux .mp3']:\n"
+                     "  z.writestr(name, name * 100)\n");
+    folder.Run("python3 make.py");
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(unzip32unzip(zipPath, "*", temp.Path()), 1);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(temp.Run("find . -type f | sort"), "./ok.cdg\n./sub_aux .mp3\n");
+    for (const char* const name : {"COM1.cdg", "sub/aux .mp3", ".. /up.cdg"})
+        EXPECT_NE(output.find(std::string("skipping: ") + name), std::string::npos) << output;
+
+    EXPECT_TRUE(unzip32unzip_smart(zipPath, "ok.cdg", folder / "ok.cdg"));
+    // The pattern of a skipped entry may match another one, which is not taken for it.
+    for (const char* const name : {"COM1.cdg", "sub/aux .mp3"})
+        EXPECT_FALSE(unzip32unzip_smart(zipPath, name, folder / "device")) << name;
+    EXPECT_FALSE(test::FileExists(folder / "device"));
 }
 
 // As when the library was replaced or locked after its version resource was sized; Wine reads every resource that

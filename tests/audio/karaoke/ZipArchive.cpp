@@ -124,4 +124,69 @@ TEST_F(Zip, OpensHandlesAndMemoryAndNamesDamage)
     EXPECT_TRUE(test::ReadBytes(copy) == content);
 }
 
+// Valid forms that a layout check could take for overlap or overrun, and two archives that do overrun.
+TEST_F(Zip, ChecksTheLayoutOfEveryEntry)
+{
+    test::WriteBytes(folder / "make.py", R"(import io, struct, sys, zipfile
+class Pipe(io.RawIOBase):
+    def __init__(self): self.data = bytearray()
+    def writable(self): return True
+    def write(self, data): self.data += data; return len(data)
+def archive(out):
+    with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name in ['a.cdg', 'b.mp3', 'c.txt']: z.writestr(name, name * 3000)
+    return out
+def records(data):
+    end = data.rfind(b'PK\x05\x06')
+    count, size, offset = struct.unpack('<HII', data[end + 10:end + 20])
+    return end, count, size, offset
+kind = sys.argv[1]
+if kind == 'descriptors':
+    data = bytes(archive(Pipe()).data)
+else:
+    data = archive(io.BytesIO()).getvalue()
+if kind == 'prefix':
+    data = b'a self-extractor' * 100 + data
+elif kind == 'wide':
+    # Every size and offset in a 64-bit field of the directory's extra field.
+    end, count, size, offset = records(data)
+    directory, at = b'', offset
+    while data[at:at + 4] == b'PK\x01\x02':
+        fixed = bytearray(data[at:at + 46])
+        name, extra, comment = struct.unpack('<HHH', fixed[28:34])
+        csize, usize = struct.unpack('<II', fixed[20:28])
+        local = struct.unpack('<I', fixed[42:46])[0]
+        block = struct.pack('<HHQQQ', 1, 24, usize, csize, local)
+        fixed[20:28] = b'\xff' * 8
+        fixed[42:46] = b'\xff' * 4
+        fixed[30:32] = struct.pack('<H', extra + len(block))
+        rest = data[at + 46:at + 46 + name + extra + comment]
+        directory += bytes(fixed) + rest[:name] + block + rest[name:]
+        at += 46 + name + extra + comment
+    data = data[:offset] + directory + data[end:end + 12] + struct.pack('<II', len(directory), offset) + data[end + 20:]
+elif kind == 'overrun':
+    # The last entry's sizes say that it runs on into the directory.
+    end, count, size, offset = records(data)
+    last = data.rfind(b'PK\x03\x04', 0, offset)
+    data = bytearray(data)
+    for at in (last + 18, data.rfind(b'PK\x01\x02') + 20):
+        data[at:at + 4] = struct.pack('<I', struct.unpack('<I', data[at:at + 4])[0] + 100)
+open('test.zip', 'wb').write(data)
+)");
+    // Info-ZIP's zip gives every entry extra fields of Unix times and owners.
+    const std::pair<const char*, ZipResult> cases[] = {{"python3 make.py plain", kZipOk},
+                                                       {"python3 make.py descriptors", kZipOk},
+                                                       {"python3 make.py prefix", kZipOk},
+                                                       {"python3 make.py wide", kZipOk},
+                                                       {"rm test.zip && zip -q test.zip a.txt make.py", kZipOk},
+                                                       {"python3 make.py overrun", kZipCorrupt}};
+    for (const auto& [command, result] : cases)
+    {
+        folder.Run(command);
+        const UniqueZipArchive archive = Open();
+        ASSERT_TRUE(archive) << command;
+        EXPECT_EQ(CheckZipArchiveLayout(archive.Get()), result) << command;
+    }
+}
+
 } // namespace
