@@ -195,11 +195,12 @@ double CGraphHelper::GetLength()
 
 void CGraphHelper::ForeseeMp3Length(const char* path)
 {
-    if (GetFileExtension(path, true) != "mp3")
-        return;
     const std::optional<Mp3Extent> extent = MeasureMp3(path);
     const CAutoLock lock(&m_graphLock);
-    if (!extent || !m_pSeeking)
+    // An MP3 is known by what it holds, whatever its name.
+    const bool mp3 =
+        extent && (extent->mostlyFrames || GetFileExtension(path, true) == "mp3" || CarriesMpegAudio(m_pGraph));
+    if (!mp3 || !m_pSeeking)
         return;
     m_dLength = static_cast<double>(extent->frames) / extent->sampleRate;
     LetMp3PlayToItsEnd(*m_pSeeking, *extent);
