@@ -5,6 +5,7 @@
 #include "GraphTools.h"
 #include "Media.h"
 #include "MediaTrace.h"
+#include "Mp3Frames.h"
 #include "WaveDump.h"
 
 #include <platform/dshow/Lookups.h>
@@ -98,6 +99,8 @@ void CMediaFile::ReleaseGraph()
     m_pMpegSplitter.Release();
     m_pMp3Decoder.Release();
     m_pNullRenderer.Release();
+    m_pFileView.Release();
+    m_pMp3Frames.reset();
     if (m_pWaveDump)
     {
         // Somebody else may still hold the filter.

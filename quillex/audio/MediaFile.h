@@ -7,10 +7,14 @@
 #include <platform/dshow/DirectShow.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
+#include <utility>
 
+class CFileViewSource;
 class CWaveDump;
 struct ISampleGrabber;
+struct Mp3Extent;
 
 // Reads whatever DirectShow can decode, as PCM. From the first Read or Seek on, a filter graph decodes ahead of the
 // reader, as fast as it can, into a ring buffer. One thread at a time may use an object. Open initialises COM on its
@@ -93,6 +97,8 @@ private:
     static void DumpFlushed(void* user);
     void ResetStream();
     void Reposition(__int64 frame);
+    // Where the file view begins for a jump, and the frame that its sound begins with.
+    std::pair<__int64, __int64> Mp3ViewStart(__int64 frame) const;
     void StartGraph();
     void DrainEvents();
     void SettleLength();
@@ -110,6 +116,10 @@ private:
     CComPtr<IBaseFilter> m_pMpegSplitter;
     CComPtr<IBaseFilter> m_pMp3Decoder;
     CComPtr<IBaseFilter> m_pNullRenderer;
+    // The source of an MP3 file, which a jump moves on to a frame shortly before the place asked for, since the
+    // splitter would jump by its own guess. With it, the frames of the file.
+    CComPtr<IBaseFilter> m_pFileView;
+    std::unique_ptr<const Mp3Extent> m_pMp3Frames;
     CComPtr<IUnknown> m_pGrabCallback;
     IBaseFilter* m_pExtraFilter = nullptr;
     // Holds a reference.
@@ -130,6 +140,8 @@ private:
     __int64 m_nBufferStart = 0;
     // The end of what the graph has delivered since it last started over.
     __int64 m_nDeliveredEnd = 0;
+    // Cleared by a jump until the graph delivers again: a splitter may give up at once after a jump.
+    bool m_bEndIsTheLength = true;
     int m_nReleaseStep = 0;
     // Wakes the graph's thread from its wait for room.
     CEvent m_bufferChanged;
@@ -138,6 +150,9 @@ private:
     CCritSec m_seekLock;
     // Where the graph goes on after the latest seek.
     std::optional<__int64> m_queuedSeek;
+    // The samples after the queued seek, and after the latest one taken up, are placed by their times.
+    bool m_bQueuedStamped = false;
+    bool m_bStamped = false;
     __int64 m_nSeekBase = 0;
     __int64 m_nFramesSinceBase = 0;
     // From a seek to the end of its flush. The samples that still come meanwhile are dropped.

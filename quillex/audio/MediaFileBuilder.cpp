@@ -1,6 +1,7 @@
 // Building the graph that decodes a file into the wave dump.
 #include "MediaFile.h"
 
+#include "FileView.h"
 #include "GraphTools.h"
 #include "Media.h"
 #include "MediaTrace.h"
@@ -46,9 +47,8 @@ public:
     Builder(CMediaFile& file, const char* name)
         : m_file(file), m_name(name), m_wideName(m_name.Wide()), m_isMp3(GetFileExtension(name, true) == "mp3")
     {
-        // The frames are counted while the graph is built.
-        if (m_isMp3)
-            m_mp3Extent = std::async(std::launch::async, [path = m_name] { return MeasureMp3(path); });
+        // The frames are counted while the graph is built, before it is known what the file holds.
+        m_mp3Extent = std::async(std::launch::async, [path = m_name] { return MeasureMp3(path); });
     }
 
     bool Build()
@@ -164,7 +164,8 @@ private:
             AddMp3Scheme();
         if (m_file.m_bInsertFFDShow || m_file.m_bDecoderOverride)
             m_file.InsertFFDShowToGraph();
-        Graph().RenderFile(m_wideName.c_str(), nullptr);
+        if (!RenderThroughFileView())
+            Graph().RenderFile(m_wideName.c_str(), nullptr);
         m_trace.Point();
 
         if (!AudioRenderer())
@@ -172,6 +173,67 @@ private:
         if (!m_file.m_bKeepVideo)
             m_file.RemoveAllVideoFilters();
         return true;
+    }
+
+    const std::optional<Mp3Extent>& Extent()
+    {
+        if (m_mp3Extent.valid())
+            m_extent = m_mp3Extent.get();
+        return m_extent;
+    }
+
+    // An MP3 file is read through a source of our own, so that a jump can hand the splitter the file from a frame
+    // of our choice.
+    bool RenderThroughFileView()
+    {
+        const std::optional<Mp3Extent>& extent = Extent();
+        if (!extent || !(m_isMp3 || extent->mostlyFrames) || extent->frameStarts.empty())
+            return false;
+        const CComPtr<CFileViewSource> view = CFileViewSource::Create(m_name);
+        CComPtr<IBaseFilter> splitter = m_file.m_pMpegSplitter;
+        if (!view || FAILED(Graph().AddFilter(view, L"File View")))
+            return false;
+        // The splitter never sees the tags and the Xing frame, or it leaves out the encoder's padding after each
+        // jump as well; the padding is left out here instead.
+        view->MoveTo(extent->frameStarts.front());
+        if (!splitter)
+            CMedia::AddFilterByClsid(kMpegSplitter.name, kMpegSplitter.classId, &splitter, &Graph());
+        // The stock decoder, as in the MP3 scheme: the DMO that the graph would choose delivers more than the file
+        // holds.
+        CComPtr<IBaseFilter> decoder = m_file.m_pMp3Decoder;
+        if (!decoder)
+            CMedia::AddFilterByClsid(kMp3Decoder.name, kMp3Decoder.classId, &decoder, &Graph());
+        // Straight into the dump: Wine's decoder, connected to a renderer first and then to the dump, delivers a
+        // little more than the file holds.
+        if (!m_dumpAdded)
+            AddDump();
+        const bool rendered = splitter &&
+                              SUCCEEDED(Graph().ConnectDirect(view->Output(), GetInPin(splitter, 0), nullptr)) &&
+                              RenderOutputs(splitter);
+        if (decoder && !m_file.m_pMp3Decoder && !(rendered && qx::PeerOf(GetInPin(decoder, 0))))
+            Graph().RemoveFilter(decoder);
+        if (rendered)
+        {
+            m_file.m_pFileView = static_cast<IBaseFilter*>(view.p);
+            return true;
+        }
+        Graph().RemoveFilter(view);
+        if (splitter && !m_file.m_pMpegSplitter)
+            Graph().RemoveFilter(splitter);
+        if (!m_file.m_pMp3Decoder)
+        {
+            Graph().RemoveFilter(m_dump);
+            m_dumpAdded = false;
+        }
+        return false;
+    }
+
+    bool RenderOutputs(IBaseFilter* filter)
+    {
+        bool rendered = false;
+        for (const auto& pin : qx::PinsOf(filter, PINDIR_OUTPUT))
+            rendered = SUCCEEDED(Graph().Render(pin)) || rendered;
+        return rendered;
     }
 
     bool RenderThroughMp3Scheme()
@@ -249,7 +311,7 @@ private:
         m_file.m_pMediaEvent = events;
         m_file.m_bWaveDumpConnected = true;
         m_file.GetLength();
-        if (m_isMp3)
+        if (m_isMp3 || CarriesMpegAudio(&Graph()))
             CountMp3Frames();
     }
 
@@ -257,11 +319,18 @@ private:
     // the delay of the decoder in.
     void CountMp3Frames()
     {
-        const std::optional<Mp3Extent> extent = m_mp3Extent.get();
+        const std::optional<Mp3Extent>& extent = Extent();
         if (!extent || extent->sampleRate != m_file.GetSamplesPerSec())
             return;
         m_file.m_nLength = extent->frames;
         LetMp3PlayToItsEnd(*m_file.m_pMediaSeeking, *extent);
+        if (!m_file.m_pFileView)
+            return;
+        m_file.m_pMp3Frames = std::make_unique<const Mp3Extent>(*extent);
+        // The decoder's sound before the encoder's start lies before frame 0.
+        m_file.m_nSeekBase = -extent->delay;
+        // Frames counted to the end of the file say where the sound ends.
+        m_file.m_bLengthSettled = extent->wholeFile;
     }
 
     CMediaFile& m_file;
@@ -270,6 +339,7 @@ private:
     const std::wstring m_wideName;
     const bool m_isMp3;
     std::future<std::optional<Mp3Extent>> m_mp3Extent;
+    std::optional<Mp3Extent> m_extent;
     CComPtr<IBaseFilter> m_dump;
     bool m_dumpAdded = false;
     bool m_mp3SourceFailed = false;

@@ -95,7 +95,7 @@ TEST_F(MediaFileOpen, RendersOnceThroughTheForcedMp3Scheme)
 {
     CMediaFile::c_bForceMP3Scheme = true;
     ASSERT_TRUE(Open(TwoToneMp3()));
-    EXPECT_EQ(Chain(), "Reader > MPEG Splitter > MP3 Decoder > Wave Dump");
+    EXPECT_EQ(Chain(), "File View > MPEG Splitter > MP3 Decoder > Wave Dump");
     EXPECT_EQ(qx::FiltersOf(file.m_pGraph).size(), 4u);
     // Just behind the change of tone, which is missed unless the splitter's early start is allowed for.
     file.Seek(file.TimeToSample(2.08), CFile::begin);
