@@ -44,6 +44,7 @@ HRESULT RenderForProbe(CGraphHelper& helper, const CString& name, bool fileSourc
 } // namespace
 
 int CMediaFile::c_nDefaultBufferSize = 20'000'000;
+int CMediaFile::c_nBuildTimeout = 10'000;
 bool CMediaFile::c_bUseZO3Rizura = true;
 bool CMediaFile::c_bForceMP3Scheme = false;
 
@@ -89,9 +90,12 @@ void CMediaFile::ReleaseGraph()
     m_pMediaSeeking.Release();
     m_pMediaEvent.Release();
 
-    if (m_pGraph)
+    // Releasing takes no lock of the graph's, unlike everything else.
+    if (m_pGraph && !std::exchange(m_bGraphAbandoned, false))
+    {
         m_pGraph->Abort();
-    CMedia::RemoveAllFilters(m_pGraph);
+        CMedia::RemoveAllFilters(m_pGraph);
+    }
     m_pGraph.Release();
     m_bWaveDumpConnected = false;
 

@@ -74,6 +74,9 @@ public:
     bool m_bDecoderOverride = false;
 
     static int c_nDefaultBufferSize;
+    // In milliseconds: how long Open may take to build the graph, 10 seconds at first. DirectShow's building hangs
+    // for good on some files; Open then fails, and the building is left to end by itself, holding the library.
+    static int c_nBuildTimeout;
     // How MP3 files are opened: with the separately installed source filter, or with a splitter and a decoder that are
     // named beforehand. A failure changes these for the whole process, so that later files skip what did not work.
     static bool c_bUseZO3Rizura;
@@ -125,6 +128,8 @@ private:
     // Holds a reference.
     CWaveDump* m_pWaveDump = nullptr;
     bool m_bWaveDumpConnected = false;
+    // The building ran out of time and goes on inside the graph, which must not be touched meanwhile.
+    bool m_bGraphAbandoned = false;
     bool m_bStarted = false;
     bool m_bEndOfStream = false;
     std::atomic<bool> m_bClosing = false;

@@ -11,7 +11,10 @@
 #include <platform/dshow/Lookups.h>
 #include <quillex/foundation/Paths.h>
 
+#include <algorithm>
+#include <functional>
 #include <future>
+#include <memory>
 
 namespace
 {
@@ -24,6 +27,55 @@ struct BuildFailure
 {
     int line;
 };
+
+// Wine's intelligent connect hangs for good on some small files.
+struct BuildTimedOut
+{};
+
+struct DeadlinedCall
+{
+    std::function<HRESULT()> call;
+    HRESULT result = E_PENDING;
+    const qx::UniqueHandle done{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    HMODULE library = nullptr;
+};
+
+DWORD WINAPI RunDeadlinedCall(void* parameter)
+{
+    std::shared_ptr<DeadlinedCall> state = std::move(*static_cast<std::shared_ptr<DeadlinedCall>*>(parameter));
+    delete static_cast<std::shared_ptr<DeadlinedCall>*>(parameter);
+    const HRESULT initialised = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    state->result = AfxCallGuarded(E_UNEXPECTED, [&] { return state->call(); });
+    // The graph and its pins are released here, also when the caller has given up on them.
+    state->call = nullptr;
+    if (SUCCEEDED(initialised))
+        ::CoUninitialize();
+    ::SetEvent(state->done.Get());
+    const HMODULE library = std::exchange(state, nullptr)->library;
+    // The host may have unloaded the library meanwhile, all but this thread's hold on it.
+    ::FreeLibraryAndExitThread(library, 0);
+}
+
+// The call runs on a thread of its own, which holds what the call captured, and the library, until it ends.
+HRESULT CallWithin(DWORD milliseconds, std::function<HRESULT()> call)
+{
+    auto state = std::make_shared<DeadlinedCall>();
+    state->call = std::move(call);
+    if (!state->done || !::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                              reinterpret_cast<LPCSTR>(&RunDeadlinedCall), &state->library))
+        return state->call();
+    auto* const handed = new std::shared_ptr<DeadlinedCall>(state);
+    const qx::UniqueHandle thread(::CreateThread(nullptr, 0, RunDeadlinedCall, handed, 0, nullptr));
+    if (!thread)
+    {
+        delete handed;
+        ::FreeLibrary(state->library);
+        return state->call();
+    }
+    if (::WaitForSingleObject(state->done.Get(), milliseconds) != WAIT_OBJECT_0)
+        throw BuildTimedOut{};
+    return state->result;
+}
 
 void Require(bool holds, std::source_location where = std::source_location::current())
 {
@@ -67,6 +119,12 @@ public:
                 m_trace.Number(failure.line);
                 return false;
             }
+            catch (const BuildTimedOut&)
+            {
+                m_trace.Point();
+                m_file.m_bGraphAbandoned = true;
+                return false;
+            }
         });
     }
 
@@ -98,6 +156,34 @@ private:
     }
 
     IGraphBuilder& Graph() const { return *m_file.m_pGraph; }
+
+    // The calls that may let Wine's intelligent connect loose, each within the deadline.
+    HRESULT RenderFile()
+    {
+        return CallWithin(Deadline(), [graph = m_file.m_pGraph, name = m_wideName] {
+            return graph->RenderFile(name.c_str(), nullptr);
+        });
+    }
+
+    HRESULT Render(IPin* output)
+    {
+        return CallWithin(Deadline(),
+                          [graph = m_file.m_pGraph, pin = CComPtr<IPin>(output)] { return graph->Render(pin); });
+    }
+
+    HRESULT Connect(IPin* output, IPin* input)
+    {
+        return CallWithin(Deadline(), [graph = m_file.m_pGraph, from = CComPtr<IPin>(output),
+                                       to = CComPtr<IPin>(input)] { return graph->Connect(from, to); });
+    }
+
+    DWORD Deadline() const
+    {
+        // A whole build within the setting.
+        const DWORD spent = ::GetTickCount() - m_started;
+        const DWORD allowed = static_cast<DWORD>(std::max(c_nBuildTimeout, 0));
+        return spent < allowed ? allowed - spent : 0;
+    }
     IPin* DumpInput() const { return GetInPin(m_dump, 0); }
 
     void CreateGraph()
@@ -148,7 +234,7 @@ private:
             if (!output)
                 return false;
             AddDump();
-            if (SUCCEEDED(Graph().Render(output)))
+            if (SUCCEEDED(Render(output)))
                 return true;
             Graph().RemoveFilter(m_dump);
             m_dumpAdded = false;
@@ -165,7 +251,7 @@ private:
         if (m_file.m_bInsertFFDShow || m_file.m_bDecoderOverride)
             m_file.InsertFFDShowToGraph();
         if (!RenderThroughFileView())
-            Graph().RenderFile(m_wideName.c_str(), nullptr);
+            RenderFile();
         m_trace.Point();
 
         if (!AudioRenderer())
@@ -232,7 +318,7 @@ private:
     {
         bool rendered = false;
         for (const auto& pin : qx::PinsOf(filter, PINDIR_OUTPUT))
-            rendered = SUCCEEDED(Graph().Render(pin)) || rendered;
+            rendered = SUCCEEDED(Render(pin)) || rendered;
         return rendered;
     }
 
@@ -240,7 +326,7 @@ private:
     {
         c_bForceMP3Scheme = true;
         AddMp3Scheme();
-        const bool rendered = SUCCEEDED(Graph().RenderFile(m_wideName.c_str(), nullptr));
+        const bool rendered = SUCCEEDED(RenderFile());
         m_wantsMp3Source = !rendered && !c_bUseZO3Rizura && !m_mp3SourceFailed;
         return !m_wantsMp3Source;
     }
@@ -269,7 +355,7 @@ private:
         AddDump();
         const CComPtr<IPin> upstream = qx::PeerOf(GetInPin(renderer, 0));
         DisconnectPin(Graph(), upstream);
-        if (FAILED(Graph().Connect(upstream, DumpInput())))
+        if (FAILED(Connect(upstream, DumpInput())))
             c_bForceMP3Scheme = true;
         Graph().RemoveFilter(renderer);
     }
@@ -334,6 +420,7 @@ private:
     }
 
     CMediaFile& m_file;
+    const DWORD m_started = ::GetTickCount();
     const MediaTrace m_trace{kMediaFileTraceName};
     const CString m_name;
     const std::wstring m_wideName;

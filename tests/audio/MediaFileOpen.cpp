@@ -58,6 +58,23 @@ TEST_F(MediaFileOpen, RefusesMissingAndDamagedFiles)
     }
 }
 
+// Wine's building of the graph may never end, which a source that hangs while it connects stands in for.
+TEST_F(MediaFileOpen, GivesUpOnABuildingThatNeverEnds)
+{
+    const qx::ScopedValue<int> deadline{CMediaFile::c_nBuildTimeout, 1000};
+    CEvent release(FALSE, TRUE);
+    const test::RegisteredFilter source(
+        kMp3Source.classId, {.input = false, .connecting = [&] { release.Lock(); }, .data = NumberedFrames(1000)});
+    const DWORD start = ::GetTickCount();
+    EXPECT_FALSE(Open(NumberedWav(1, "a.mp3")));
+    EXPECT_LT(::GetTickCount() - start, 4000u);
+    release.SetEvent();
+    // The graph that was given up on ends by itself, and takes nothing of a later one.
+    CMediaFile::c_bUseZO3Rizura = false;
+    ASSERT_TRUE(Open(NumberedWav(1000)));
+    EXPECT_EQ(ReadRun(1000), 0);
+}
+
 TEST_F(MediaFileOpen, UsesTheMp3SourceAndAdoptsTheConvertedFormat)
 {
     const std::vector<int> wide(2000, 5 << 16);
