@@ -19,6 +19,9 @@
 namespace
 {
 
+// Wine's splitter that decodes through GStreamer.
+constexpr KnownFilter kDecodingSplitter{{0xF9D8D64E, 0xA144, 0x47DC, {0x8E, 0xE0, 0xF5, 0x34, 0x98, 0x37, 0x2C, 0x29}},
+                                        L"Decoding Splitter"};
 constexpr CLSID kNullRenderer{0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 constexpr DWORD kNeededSeeking = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanGetDuration;
 constexpr const char* kGraphDumpFile = "C:\\filter.txt";
@@ -282,22 +285,18 @@ private:
         // The splitter never sees the tags and the Xing frame, or it leaves out the encoder's padding after each
         // jump as well; the padding is left out here instead.
         view->MoveTo(extent->frameStarts.front());
-        if (!splitter)
-            CMedia::AddFilterByClsid(kMpegSplitter.name, kMpegSplitter.classId, &splitter, &Graph());
-        // The stock decoder, as in the MP3 scheme: the DMO that the graph would choose delivers more than the file
-        // holds.
-        CComPtr<IBaseFilter> decoder = m_file.m_pMp3Decoder;
-        if (!decoder)
-            CMedia::AddFilterByClsid(kMp3Decoder.name, kMp3Decoder.classId, &decoder, &Graph());
-        // Straight into the dump: Wine's decoder, connected to a renderer first and then to the dump, delivers a
-        // little more than the file holds.
+        // Straight into the dump, as in the MP3 scheme: no renderer is made only to be replaced.
         if (!m_dumpAdded)
             AddDump();
+        // GStreamer's own decoding, in one filter, goes twice as fast as the MPEG splitter with a decoder behind it,
+        // which the MP3 scheme asks for.
+        if (!splitter)
+            CMedia::AddFilterByClsid(kDecodingSplitter.name, kDecodingSplitter.classId, &splitter, &Graph());
+        if (!splitter)
+            CMedia::AddFilterByClsid(kMpegSplitter.name, kMpegSplitter.classId, &splitter, &Graph());
         const bool rendered = splitter &&
                               SUCCEEDED(Graph().ConnectDirect(view->Output(), GetInPin(splitter, 0), nullptr)) &&
                               RenderOutputs(splitter);
-        if (decoder && !m_file.m_pMp3Decoder && !(rendered && qx::PeerOf(GetInPin(decoder, 0))))
-            Graph().RemoveFilter(decoder);
         if (rendered)
         {
             m_file.m_pFileView = static_cast<IBaseFilter*>(view.p);
@@ -397,7 +396,7 @@ private:
         m_file.m_pMediaEvent = events;
         m_file.m_bWaveDumpConnected = true;
         m_file.GetLength();
-        if (m_isMp3 || CarriesMpegAudio(&Graph()))
+        if (m_isMp3 || m_file.m_pFileView || CarriesMpegAudio(&Graph()))
             CountMp3Frames();
     }
 

@@ -140,7 +140,7 @@ TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFro
         const __int64 foreseen = file.GetLength();
         CComPtr<IBaseFilter> decoder;
         decoder.Attach(CMedia::FindFilterInGraph("MP3 Decoder", file.m_pGraph));
-        EXPECT_TRUE(decoder) << "the stock decoder behind the splitter";
+        EXPECT_EQ(decoder != nullptr, forced) << "the scheme of the splitter and the decoder";
         decoder.Release();
         EXPECT_NEAR(foreseen, decoded, kMp3Frame) << order << forced << xing;
         EXPECT_NEAR(CMediaFile::GetPlayingTime(folder / "a.mp3", false) * 44'100, decoded, kMp3Frame)
