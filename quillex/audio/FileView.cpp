@@ -1,11 +1,21 @@
 #include "FileView.h"
 
+#include "GraphTools.h"
+#include "Media.h"
+#include "Mp3Frames.h"
+
+#include <platform/dshow/Lookups.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
 namespace
 {
+
+// Wine's splitter that decodes through GStreamer: twice as fast as the MPEG splitter with a decoder behind it.
+constexpr KnownFilter kDecodingSplitter{{0xF9D8D64E, 0xA144, 0x47DC, {0x8E, 0xE0, 0xF5, 0x34, 0x98, 0x37, 0x2C, 0x29}},
+                                        L"Decoding Splitter"};
 
 // {3F1C8A52-6E0B-4D7C-9A41-2B6D0E8F5C13}
 constexpr CLSID kFileViewSource{0x3F1C8A52, 0x6E0B, 0x4D7C, {0x9A, 0x41, 0x2B, 0x6D, 0x0E, 0x8F, 0x5C, 0x13}};
@@ -269,4 +279,37 @@ int CFileViewSource::GetPinCount()
 CBasePin* CFileViewSource::GetPin(int index)
 {
     return index == 0 ? m_pin.get() : nullptr;
+}
+
+CComPtr<CFileViewSource> RenderThroughFileView(IGraphBuilder& graph, const char* path, const Mp3Extent& frames,
+                                               IBaseFilter* splitter, const std::function<HRESULT(IPin*)>& render)
+{
+    const CComPtr<CFileViewSource> view = CFileViewSource::Create(path);
+    if (frames.frameStarts.empty() || !view || FAILED(graph.AddFilter(view, L"File View")))
+        return nullptr;
+    view->MoveTo(frames.frameStarts.front());
+    CComPtr<IBaseFilter> added;
+    if (!splitter &&
+        SUCCEEDED(CMedia::AddFilterByClsid(kDecodingSplitter.name, kDecodingSplitter.classId, &added, &graph)))
+        splitter = added;
+    bool rendered = splitter && SUCCEEDED(graph.ConnectDirect(view->Output(), GetInPin(splitter, 0), nullptr));
+    if (rendered)
+    {
+        rendered = false;
+        for (const auto& pin : qx::PinsOf(splitter, PINDIR_OUTPUT))
+            rendered = SUCCEEDED(render(pin)) || rendered;
+    }
+    if (rendered)
+        return view;
+    graph.RemoveFilter(view);
+    if (added)
+        graph.RemoveFilter(added);
+    return nullptr;
+}
+
+std::pair<__int64, __int64> FileViewStart(const Mp3Extent& frames, __int64 frame, int framesEarly)
+{
+    const __int64 first = std::clamp<__int64>((frame + frames.delay) / frames.samplesPerFrame - framesEarly, 0,
+                                              static_cast<__int64>(frames.frameStarts.size()) - 1);
+    return {frames.frameStarts[first], first * frames.samplesPerFrame - frames.delay};
 }

@@ -1,6 +1,7 @@
 // Opening and closing, and what can be learnt of a file without decoding it.
 #include "MediaFile.h"
 
+#include "FileView.h"
 #include "GraphHelper.h"
 #include "GraphTools.h"
 #include "Media.h"

@@ -100,8 +100,6 @@ private:
     static void DumpFlushed(void* user);
     void ResetStream();
     void Reposition(__int64 frame);
-    // Where the file view begins for a jump, and the frame that its sound begins with.
-    std::pair<__int64, __int64> Mp3ViewStart(__int64 frame) const;
     void StartGraph();
     void DrainEvents();
     void SettleLength();
@@ -121,7 +119,7 @@ private:
     CComPtr<IBaseFilter> m_pNullRenderer;
     // The source of an MP3 file, which a jump moves on to a frame shortly before the place asked for, since the
     // splitter would jump by its own guess. With it, the frames of the file.
-    CComPtr<IBaseFilter> m_pFileView;
+    CComPtr<CFileViewSource> m_pFileView;
     std::unique_ptr<const Mp3Extent> m_pMp3Frames;
     CComPtr<IUnknown> m_pGrabCallback;
     IBaseFilter* m_pExtraFilter = nullptr;

@@ -276,49 +276,20 @@ private:
     bool RenderThroughFileView()
     {
         const std::optional<Mp3Extent>& extent = Extent();
-        if (!extent || !(m_isMp3 || extent->mostlyFrames) || extent->frameStarts.empty())
+        if (!extent || !(m_isMp3 || extent->mostlyFrames))
             return false;
-        const CComPtr<CFileViewSource> view = CFileViewSource::Create(m_name);
-        CComPtr<IBaseFilter> splitter = m_file.m_pMpegSplitter;
-        if (!view || FAILED(Graph().AddFilter(view, L"File View")))
-            return false;
-        // The splitter never sees the tags and the Xing frame, or it leaves out the encoder's padding after each
-        // jump as well; the padding is left out here instead.
-        view->MoveTo(extent->frameStarts.front());
         // Straight into the dump, as in the MP3 scheme: no renderer is made only to be replaced.
-        if (!m_dumpAdded)
+        const bool dumpAdded = std::exchange(m_dumpAdded, true);
+        if (!dumpAdded)
             AddDump();
-        // GStreamer's own decoding, in one filter, goes twice as fast as the MPEG splitter with a decoder behind it,
-        // which the MP3 scheme asks for.
-        if (!splitter)
-            CMedia::AddFilterByClsid(kDecodingSplitter.name, kDecodingSplitter.classId, &splitter, &Graph());
-        if (!splitter)
-            CMedia::AddFilterByClsid(kMpegSplitter.name, kMpegSplitter.classId, &splitter, &Graph());
-        const bool rendered = splitter &&
-                              SUCCEEDED(Graph().ConnectDirect(view->Output(), GetInPin(splitter, 0), nullptr)) &&
-                              RenderOutputs(splitter);
-        if (rendered)
-        {
-            m_file.m_pFileView = static_cast<IBaseFilter*>(view.p);
-            return true;
-        }
-        Graph().RemoveFilter(view);
-        if (splitter && !m_file.m_pMpegSplitter)
-            Graph().RemoveFilter(splitter);
-        if (!m_file.m_pMp3Decoder)
+        m_file.m_pFileView = ::RenderThroughFileView(Graph(), m_name, *extent, m_file.m_pMpegSplitter,
+                                                     [this](IPin* output) { return Render(output); });
+        if (!m_file.m_pFileView && !dumpAdded)
         {
             Graph().RemoveFilter(m_dump);
             m_dumpAdded = false;
         }
-        return false;
-    }
-
-    bool RenderOutputs(IBaseFilter* filter)
-    {
-        bool rendered = false;
-        for (const auto& pin : qx::PinsOf(filter, PINDIR_OUTPUT))
-            rendered = SUCCEEDED(Render(pin)) || rendered;
-        return rendered;
+        return m_file.m_pFileView != nullptr;
     }
 
     bool RenderThroughMp3Scheme()

@@ -260,7 +260,8 @@ __int64 CMediaFile::Seek(__int64 frames, int origin)
 
 void CMediaFile::Reposition(__int64 frame)
 {
-    const auto [viewStart, mp3Start] = Mp3ViewStart(frame);
+    const auto [viewStart, mp3Start] =
+        m_pMp3Frames ? FileViewStart(*m_pMp3Frames, frame, kLeadFrames) : std::pair<__int64, __int64>();
     const __int64 start = m_pMp3Frames ? mp3Start : std::max<__int64>(frame - TimeToSample(kSeekLeadSeconds), 0);
     std::optional<__int64> superseded;
     bool supersededStamped = false;
@@ -281,7 +282,7 @@ void CMediaFile::Reposition(__int64 frame)
 
     // The splitter takes the start of the view for the start of the file.
     if (m_pMp3Frames)
-        static_cast<CFileViewSource*>(m_pFileView.p)->MoveTo(viewStart);
+        m_pFileView->MoveTo(viewStart);
     const HRESULT result = SeekTo(*m_pMediaSeeking, m_pMp3Frames ? 0 : StartTimeOf(start, GetSamplesPerSec()));
     {
         const CAutoLock lock(&m_seekLock);
@@ -293,16 +294,6 @@ void CMediaFile::Reposition(__int64 frame)
         }
     }
     StartGraph();
-}
-
-std::pair<__int64, __int64> CMediaFile::Mp3ViewStart(__int64 frame) const
-{
-    if (!m_pMp3Frames)
-        return {0, 0};
-    const Mp3Extent& mp3 = *m_pMp3Frames;
-    const __int64 first = std::clamp<__int64>((frame + mp3.delay) / mp3.samplesPerFrame - kLeadFrames, 0,
-                                              static_cast<__int64>(mp3.frameStarts.size()) - 1);
-    return {mp3.frameStarts[first], first * mp3.samplesPerFrame - mp3.delay};
 }
 
 __int64 CMediaFile::GetPosition()
