@@ -425,3 +425,39 @@ TEST_F(GraphPlayer, TakesCommandsInAnyOrder)
 }
 
 } // namespace
+
+// Pink noise, so that any stretch of the sound can be told from any other. The splitter alone would start by its own
+// guess of where the time lies, seconds away in a long variable-rate file.
+TEST_F(GraphPlayer, StartsARangeOfALongMp3WhereItAsks)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=360:a=0.4:seed=3 -ac 2 -ar 44100 noise.wav && "
+               "lame --quiet -V 2 noise.wav noise.mp3 && ffmpeg -v error -i noise.mp3 -af 'pan=mono|c0=c0' "
+               "-f s16le left.raw");
+    const Samples reference = SamplesOf(ReadBytes(folder / "left.raw"));
+    ASSERT_TRUE(Load("noise.mp3"));
+    EXPECT_NEAR(player.GetLength() * kCdRate, static_cast<double>(reference.size()), 1152);
+    constexpr double kStart = 300.0;
+    Recorder recorder;
+    ASSERT_TRUE(player.PlayRange(kStart, kStart + 1.0, false));
+    EXPECT_TRUE(Becomes(kPlayerStopped));
+    EXPECT_NEAR(player.GetPosition(), kStart + 1.0, 0.1);
+    const Samples sound = recorder.Sound();
+    constexpr int kCompared = 1024;
+    ASSERT_GT(sound.size(), 2u * kCompared);
+
+    // Where the first sound that was played lies in FFmpeg's decoding, within five seconds either way.
+    const auto at = static_cast<__int64>(kStart * kCdRate);
+    int best = 0;
+    double bestError = 1e300;
+    for (int offset = -5 * kCdRate; offset <= 5 * kCdRate; ++offset)
+    {
+        double error = 0;
+        for (int index = 0; index < kCompared && error < bestError; ++index)
+            error += std::abs(sound[2 * index] - reference[at + offset + index]);
+        if (error < bestError)
+            best = offset, bestError = error;
+    }
+    // Playing starts with the frame that holds the place.
+    EXPECT_GE(best, -1152);
+    EXPECT_LE(best, 2 * 1152) << "the first frames may lack the data that the frames before them hold for them";
+}
