@@ -213,6 +213,24 @@ TEST_F(MediaFileStream, LandsWhereAJumpAsksInLongMp3s)
     }
 }
 
+// Without a Xing frame DirectShow guesses the length from the loud start, far too short, and its splitter stops at
+// once after a jump past the guess.
+TEST_F(MediaFileStream, JumpsPastTheSplittersGuessOfTheLength)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=d=20:a=0.9 -f lavfi -i sine=220:d=200 -filter_complex "
+               "concat=v=0:a=1 -ac 2 -ar 44100 a.wav && lame --quiet -V 2 -t a.wav a.mp3");
+    const __int64 decoded = std::stoll("0" + folder.Run("ffmpeg -v quiet -i a.mp3 -f s16le - | wc -c")) / 4;
+    ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
+    EXPECT_EQ(file.GetLength(), decoded);
+    for (const double seconds : {180.0, 210.0, 60.0})
+    {
+        const __int64 target = file.TimeToSample(seconds);
+        EXPECT_EQ(file.Seek(target, CFile::begin), target);
+        EXPECT_NEAR(ReadPitch(), 220, 10) << seconds;
+        EXPECT_EQ(file.GetLength(), decoded) << seconds;
+    }
+}
+
 // A download cut short: the Xing frame still counts every frame of the whole file. Wine's decoder makes no sound of
 // the frame that was cut, and FFmpeg's some more than a frame.
 TEST_F(MediaFileStream, KnowsTheLengthOfAVariableRateMp3ThatWasCutShort)
