@@ -65,7 +65,13 @@ HRESULT CGraphHelper::SetFilterGraph(IGraphBuilder* graph)
 void CGraphHelper::Attach(IGraphBuilder* graph)
 {
     if (graph != m_pGraph)
+    {
         m_pLastAdded = nullptr;
+        // The file view belongs to the graph it was made for.
+        m_pFileView.Release();
+        m_pMp3Frames.reset();
+        m_nViewFrame = 0;
+    }
     m_pGraph = graph;
     m_pGraph.QueryInterface(&m_pEvent);
     m_pGraph.QueryInterface(&m_pControl);
