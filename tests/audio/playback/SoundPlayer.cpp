@@ -137,6 +137,12 @@ public:
             ::CloseHandle(thread);
     }
 
+    // True once the action has run.
+    bool Acted() const
+    {
+        return WaitUntil([] { return s_actedOn.load() != nullptr; });
+    }
+
     // True once the thread that the action ran on has ended.
     bool ActedAndEnded() const
     {
@@ -218,6 +224,43 @@ TEST_F(GraphPlayer, CallsBackNoRunThatHasBeenEnded)
         EXPECT_TRUE(Becomes(kPlayerStopped));
         // Only the run that the Play began ends with a callback.
         EXPECT_EQ(completions, command == 0 ? 1 : 0) << command;
+    }
+}
+
+// The same when the end is seen on another thread than the one that plays: a callback that starts the next run and
+// then ends it, while that run's end has been seen on the completion thread that the next run started.
+TEST_F(GraphPlayer, CallsBackNoRunThatACallbackHasEnded)
+{
+    const std::function<void()> commands[] = {[&] { player.Play(false); }, [&] { player.Unload(); }};
+    for (int command = 0; command < 2; ++command)
+    {
+        ASSERT_TRUE(Load("short.wav"));
+        completions = 0;
+        std::atomic<DWORD> firstThread = 0;
+        std::atomic<bool> overlapped = false;
+        std::atomic<bool> commanded = false;
+        onCompletion = [&] {
+            if (firstThread.exchange(::GetCurrentThreadId()) != 0)
+            {
+                overlapped = overlapped || !commanded;
+                return;
+            }
+            const AtTheEndOfTheStream atTheEnd(player.m_graph.m_pEvent, [] {});
+            EXPECT_TRUE(player.Play(false));
+            // The next run's completion thread has seen its end and is about to call back, which it may not do
+            // while this callback runs.
+            EXPECT_TRUE(atTheEnd.Acted()) << command;
+            EXPECT_FALSE(WaitUntil([&] { return overlapped.load(); }, 300)) << command;
+            commands[command]();
+            commanded = true;
+        };
+        ASSERT_TRUE(player.Play(false));
+        ASSERT_TRUE(WaitUntil([&] { return commanded.load(); }));
+        EXPECT_TRUE(Becomes(kPlayerStopped));
+        // The first run and the one that the second Play began end with a callback; the run between never does.
+        EXPECT_FALSE(WaitUntil([&] { return completions > (command == 0 ? 2 : 1); }, 300)) << command;
+        EXPECT_EQ(completions, command == 0 ? 2 : 1) << command;
+        EXPECT_FALSE(overlapped) << command;
     }
 }
 
