@@ -19,9 +19,6 @@
 namespace
 {
 
-// Wine's splitter that decodes through GStreamer.
-constexpr KnownFilter kDecodingSplitter{{0xF9D8D64E, 0xA144, 0x47DC, {0x8E, 0xE0, 0xF5, 0x34, 0x98, 0x37, 0x2C, 0x29}},
-                                        L"Decoding Splitter"};
 constexpr CLSID kNullRenderer{0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 constexpr DWORD kNeededSeeking = AM_SEEKING_CanSeekAbsolute | AM_SEEKING_CanGetDuration;
 constexpr const char* kGraphDumpFile = "C:\\filter.txt";
