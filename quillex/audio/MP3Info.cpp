@@ -9,6 +9,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -151,10 +152,11 @@ constexpr DWORD kXingHasQuality = 0x8;
 constexpr int kXingFieldBytes = 4;
 constexpr int kXingTocBytes = 100;
 // Behind the Xing fields LAME names itself, and tells further on how many samples of silence it put before and after
-// the sound, in 12 bits each, which the decoder leaves out. Other encoders write the same fields under their own
-// names, which the splitter does not heed.
+// the sound, in 12 bits each, which the decoder leaves out. FFmpeg writes the same fields under its own names. The
+// splitter never sees this frame, so the library leaves the padding out itself, for each of these encoders alike.
 constexpr int kEncoderNameBytes = 9;
-constexpr char kLame[] = "LAME";
+constexpr std::string_view kPaddingEncoders[] = {"LAME", "Lavf", "Lavc"};
+constexpr size_t kEncoderIdBytes = 4;
 constexpr int kEncoderPaddingOffset = 21;
 constexpr int kEncoderPaddingBytes = 3;
 constexpr int kVbrProbeBytes = 192;
@@ -190,13 +192,17 @@ std::pair<int, int> EncoderPadding(qx::ByteReader reader)
     const qx::Bytes name = reader.Take(kEncoderNameBytes);
     reader.Skip(kEncoderPaddingOffset - kEncoderNameBytes);
     const qx::Bytes padding = reader.Take(kEncoderPaddingBytes);
-    if (!reader.Ok() || std::memcmp(name.data(), kLame, std::size(kLame) - 1) != 0)
+    if (!reader.Ok())
+        return {};
+    const std::string_view id(reinterpret_cast<const char*>(name.data()), kEncoderIdBytes);
+    if (std::find(std::begin(kPaddingEncoders), std::end(kPaddingEncoders), id) == std::end(kPaddingEncoders))
         return {};
     // The decoder's synthesis lags by this much more, which the encoder counted in its padding at the end.
     constexpr int kSynthesisDelay = 529;
     const int before = padding[0] << 4 | padding[1] >> 4;
     const int after = (padding[1] & 0x0F) << 8 | padding[2];
-    return {before + kSynthesisDelay, after - kSynthesisDelay};
+    // A decoder drops nothing at the end when the padding there is shorter than that lag.
+    return {before + kSynthesisDelay, std::max(after - kSynthesisDelay, 0)};
 }
 
 // What a Xing or VBRI frame tells of the sound; it holds none itself. Nothing when the first frame is an ordinary one.

@@ -163,22 +163,23 @@ namespace
 
 // How far the sound that was read lies from where FFmpeg has it, in frames, within a few MP3 frames either way; or
 // nothing when it is nowhere near.
-std::optional<int> OffsetFrom(const test::Samples& reference, __int64 at, const test::Samples& stereo)
+std::optional<int> OffsetFrom(const test::Samples& reference, __int64 at, const test::Samples& read, int channels = 2)
 {
     constexpr int kCompared = 2048;
     constexpr int kSpan = 4 * kMp3Frame;
-    if (stereo.size() < 2 * kCompared || at < kSpan || at + kSpan + kCompared > static_cast<__int64>(reference.size()))
+    if (read.size() < static_cast<size_t>(channels) * kCompared || at < kSpan ||
+        at + kSpan + kCompared > static_cast<__int64>(reference.size()))
         return std::nullopt;
     std::optional<int> best;
     double bestError = 0;
     double signal = 0;
     for (int index = 0; index < kCompared; ++index)
-        signal += std::abs(stereo[2 * index]);
+        signal += std::abs(read[channels * index]);
     for (int offset = -kSpan; offset <= kSpan; ++offset)
     {
         double error = 0;
         for (int index = 0; index < kCompared && (!best || error < bestError); ++index)
-            error += std::abs(stereo[2 * index] - reference[at + offset + index]);
+            error += std::abs(read[channels * index] - reference[at + offset + index]);
         if (!best || error < bestError)
             best = offset, bestError = error;
     }
@@ -210,6 +211,49 @@ TEST_F(MediaFileStream, LandsWhereAJumpAsksInLongMp3s)
             EXPECT_LE(std::abs(*offset), kMp3Frame) << seconds << " s lie " << *offset << " frames away";
             EXPECT_EQ(file.GetLength(), static_cast<__int64>(reference.size())) << seconds;
         }
+    }
+}
+
+// A read from the start, and jumps where nothing is held yet, give FFmpeg's frames whatever tags, rate, version and
+// channels the file has.
+TEST_F(MediaFileStream, ReadsEveryKindOfMp3AsFFmpegDecodesIt)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=8:a=0.4:seed=3 -ac 2 a.wav && "
+               "ffmpeg -v error -i a.wav -ac 1 mono.wav");
+    const struct
+    {
+        const char* name;
+        const char* made;
+        int channels;
+    } kinds[] = {{"constant.mp3", "lame --quiet -b 128 a.wav constant.mp3", 2},
+                 {"untagged.mp3", "lame --quiet -b 128 -t a.wav untagged.mp3", 2},
+                 {"variable.mp3", "lame --quiet -V 2 a.wav variable.mp3", 2},
+                 {"id3v2.mp3", "lame --quiet -V 4 --id3v2-only --tt Title --pad-id3v2-size 5000 a.wav id3v2.mp3", 2},
+                 {"mono.mp3", "lame --quiet -V 2 mono.wav mono.mp3", 1},
+                 {"mpeg2.mp3", "lame --quiet -V 2 --resample 22.05 a.wav mpeg2.mp3", 2},
+                 {"ffmpeg.mp3", "ffmpeg -v error -i a.wav ffmpeg.mp3", 2}};
+    for (const auto& [name, made, channels] : kinds)
+    {
+        SCOPED_TRACE(name);
+        folder.Run(std::string(made) + " && ffmpeg -v error -y -i " + name + " -af 'pan=mono|c0=c0' -f s16le left.raw");
+        const test::Samples reference = test::SamplesOf(test::ReadBytes(folder / "left.raw"));
+        ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
+        EXPECT_EQ(file.GetLength(), static_cast<__int64>(reference.size()));
+        const int rate = file.GetSamplesPerSec();
+        const test::Samples straight = test::SamplesOf(Read(2 * rate));
+        EXPECT_EQ(
+            OffsetFrom(reference, rate, test::Samples(straight.begin() + channels * rate, straight.end()), channels),
+            0);
+        ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
+        for (const double seconds : {5.0, 1.0, 6.5})
+        {
+            const __int64 target = file.TimeToSample(seconds);
+            EXPECT_EQ(file.Seek(target, CFile::begin), target);
+            const std::optional<int> offset = OffsetFrom(reference, target, test::SamplesOf(Read(2048)), channels);
+            ASSERT_TRUE(offset) << seconds;
+            EXPECT_LE(std::abs(*offset), kMp3Frame) << seconds << " s lie " << *offset << " frames away";
+        }
+        EXPECT_EQ(file.GetLength(), static_cast<__int64>(reference.size()));
     }
 }
 
