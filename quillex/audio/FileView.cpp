@@ -118,8 +118,11 @@ public:
     {
         if (!sample)
             return E_POINTER;
-        if (m_bFlushing)
-            return VFW_E_WRONG_STATE;
+        {
+            const std::lock_guard lock(m_queueLock);
+            if (m_bFlushing)
+                return VFW_E_WRONG_STATE;
+        }
         const HRESULT result = SyncReadAligned(sample);
         {
             const std::lock_guard lock(m_queueLock);
@@ -141,9 +144,9 @@ public:
                 const std::lock_guard lock(m_queueLock);
                 if (!m_done.empty())
                 {
-                    Done done = std::move(m_done.front());
+                    const Done done = m_done.front();
                     m_done.pop_front();
-                    *sample = done.sample.Detach();
+                    *sample = done.sample;
                     *user = done.user;
                     return done.result;
                 }
@@ -208,18 +211,21 @@ public:
     }
 
 private:
+    // The caller keeps its reference to a sample while it is requested, and has it back from WaitForNext.
     struct Done
     {
-        CComPtr<IMediaSample> sample;
+        IMediaSample* sample;
         DWORD_PTR user;
         HRESULT result;
     };
 
-    // Past the end of the file the view holds zeros, which no splitter takes for a frame.
+    // Past the end of the file the view holds zeros, which no splitter takes for a frame. Gives the bytes read, which
+    // are fewer than asked only at the end of the view or on a failure.
     LONG ReadAt(LONGLONG position, LONG length, BYTE* buffer)
     {
-        if (position < 0 || length < 0 || position + length > m_nFileBytes)
+        if (position < 0 || length < 0 || position > m_nFileBytes)
             return 0;
+        length = static_cast<LONG>(std::min<LONGLONG>(length, m_nFileBytes - position));
         const std::lock_guard lock(m_readLock);
         const __int64 from = m_nStart + position;
         const LONG inFile = static_cast<LONG>(std::clamp<__int64>(m_nFileBytes - from, 0, length));
