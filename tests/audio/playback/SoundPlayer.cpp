@@ -471,6 +471,27 @@ TEST_F(GraphPlayer, TakesCommandsInAnyOrder)
 
 // Pink noise, so that any stretch of the sound can be told from any other. The splitter alone would start by its own
 // guess of where the time lies, seconds away in a long variable-rate file.
+// A jump while an MP3 plays moves the file under the splitter; the positions still count from the start of the song.
+TEST_F(GraphPlayer, TellsThePlaceOfAJumpIntoAnMp3AndRewindsItOnStop)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=60:a=0.4:seed=3 -ac 2 -ar 44100 noise.wav && "
+               "lame --quiet -V 2 noise.wav noise.mp3");
+    ASSERT_TRUE(Load("noise.mp3"));
+    ASSERT_TRUE(player.Play(false));
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPosition() > 0.3; }));
+    ASSERT_TRUE(player.SetPosition(40.0));
+    EXPECT_NEAR(player.GetPosition(), 40.0, 0.05);
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPosition() > 40.5; }));
+    EXPECT_LT(player.GetPosition(), 45.0);
+    EXPECT_NEAR(player.GetLength(), 60.0, 0.05);
+
+    EXPECT_TRUE(player.Stop());
+    EXPECT_EQ(player.GetPosition(), 0.0);
+    ASSERT_TRUE(player.Play(false));
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPosition() > 0.2; }));
+    EXPECT_LT(player.GetPosition(), 5.0);
+}
+
 TEST_F(GraphPlayer, StartsARangeOfALongMp3WhereItAsks)
 {
     folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=360:a=0.4:seed=3 -ac 2 -ar 44100 noise.wav && "
