@@ -7,6 +7,7 @@
 #include <platform/dshow/DirectShow.h>
 
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -143,6 +144,8 @@ private:
     __int64 m_nBufferStart = 0;
     // The end of what the graph has delivered since it last started over.
     __int64 m_nDeliveredEnd = 0;
+    // After a jump into an MP3, the frames before this one are decoded only as a run-up and are not kept.
+    __int64 m_nKeptFrom = LLONG_MIN;
     // Cleared by a jump until the graph delivers again: a splitter may give up at once after a jump.
     bool m_bEndIsTheLength = true;
     int m_nReleaseStep = 0;

@@ -7,6 +7,7 @@
 #include "WaveDump.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -105,6 +106,8 @@ void CMediaFile::SampleReceived(void* data, int bytes, IMediaSample*, double sec
             const qx::ScopedLock lock(m_bufferLock);
             if (m_bClosing || m_bRepositioning)
                 return;
+            if (stored == 0 && first < m_nKeptFrom)
+                stored = static_cast<int>(std::min<__int64>(m_nKeptFrom - first, frames));
             // Piece by piece, because a sample may be larger than the room that the reader ever makes.
             stored +=
                 StoreWhatFits(static_cast<BYTE*>(data) + stored * GetBlockAlign(), first + stored, frames - stored);
@@ -260,9 +263,14 @@ __int64 CMediaFile::Seek(__int64 frames, int origin)
 
 void CMediaFile::Reposition(__int64 frame)
 {
+    // A quarter of a second before the place is kept too, so that a short step back stays in the buffer.
+    const __int64 kept = std::max<__int64>(frame - TimeToSample(kSeekLeadSeconds), 0);
     const auto [viewStart, mp3Start] =
-        m_pMp3Frames ? FileViewStart(*m_pMp3Frames, frame, kLeadFrames) : std::pair<__int64, __int64>();
-    const __int64 start = m_pMp3Frames ? mp3Start : std::max<__int64>(frame - TimeToSample(kSeekLeadSeconds), 0);
+        m_pMp3Frames ? FileViewStart(*m_pMp3Frames, kept, kLeadFrames) : std::pair<__int64, __int64>();
+    const __int64 start = m_pMp3Frames ? mp3Start : kept;
+    // The decoder makes wrong sound of the first frames of the view, which lack the data that the frames before them
+    // hold for them; unless the view begins with the file.
+    const __int64 keptFrom = m_pMp3Frames && viewStart > m_pMp3Frames->frameStarts.front() ? kept : LLONG_MIN;
     std::optional<__int64> superseded;
     bool supersededStamped = false;
     {
@@ -275,6 +283,7 @@ void CMediaFile::Reposition(__int64 frame)
         const qx::ScopedLock lock(m_bufferLock);
         RestartBufferAt(0);
         m_nDeliveredEnd = start;
+        m_nKeptFrom = keptFrom;
         m_bEndIsTheLength = false;
     }
     // The flush waits for the graph's thread, which must not wait for room in its turn.
@@ -319,6 +328,7 @@ void CMediaFile::ResetStream()
 {
     RestartBufferAt(0);
     m_nDeliveredEnd = 0;
+    m_nKeptFrom = LLONG_MIN;
     // From the start, a stream that ends at once holds no sound.
     m_bEndIsTheLength = true;
     m_bLengthSettled = false;

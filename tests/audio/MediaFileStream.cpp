@@ -245,7 +245,8 @@ TEST_F(MediaFileStream, ReadsEveryKindOfMp3AsFFmpegDecodesIt)
             OffsetFrom(reference, rate, test::Samples(straight.begin() + channels * rate, straight.end()), channels),
             0);
         ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
-        for (const double seconds : {5.0, 1.0, 6.5})
+        // Each jump is followed by a step back, which may land in what the jump holds.
+        for (const double seconds : {5.0, 4.99, 4.9, 1.0, 0.8, 6.5, 6.48})
         {
             const __int64 target = file.TimeToSample(seconds);
             EXPECT_EQ(file.Seek(target, CFile::begin), target);
