@@ -1,6 +1,8 @@
 // The graph's life, transport, positions, volume and events.
 #include "GraphHelper.h"
 
+#include "FileView.h"
+
 #include "GraphTools.h"
 #include "Mp3Frames.h"
 
@@ -63,7 +65,13 @@ HRESULT CGraphHelper::SetFilterGraph(IGraphBuilder* graph)
 void CGraphHelper::Attach(IGraphBuilder* graph)
 {
     if (graph != m_pGraph)
+    {
         m_pLastAdded = nullptr;
+        // The file view belongs to the graph it was made for.
+        m_pFileView.Release();
+        m_pMp3Frames.reset();
+        m_nViewFrame = 0;
+    }
     m_pGraph = graph;
     m_pGraph.QueryInterface(&m_pEvent);
     m_pGraph.QueryInterface(&m_pControl);
@@ -96,6 +104,9 @@ void CGraphHelper::ReleaseControlInterfaces()
 
 void CGraphHelper::Unload(bool removeFilters)
 {
+    m_pFileView.Release();
+    m_pMp3Frames.reset();
+    m_nViewFrame = 0;
     const CAutoLock lock(&m_graphLock);
     if (m_pGraph)
     {
@@ -138,7 +149,7 @@ HRESULT CGraphHelper::Stop()
         return S_OK;
     m_pControl->Pause();
     if (const CComQIPtr<IMediaSeeking> seeking{m_pGraph})
-        SeekTo(*seeking, 0);
+        SeekTo(*seeking, PlaceView(0));
     return StopGraph(m_pGraph, *m_pControl, true);
 }
 
@@ -171,8 +182,8 @@ void CGraphHelper::UpdateRanges()
     const bool hasEnd = m_dRangeEnd > kShortestRange && m_dRangeEnd < kToTheEnd;
     if (!m_pSeeking || (!hasStart && !hasEnd))
         return;
-    REFERENCE_TIME start = hasStart ? ToReferenceTime(m_dRangeStart) : 0;
-    REFERENCE_TIME stop = hasEnd ? ToReferenceTime(m_dRangeEnd) : 0;
+    REFERENCE_TIME start = hasStart ? PlaceView(m_dRangeStart) : 0;
+    REFERENCE_TIME stop = hasEnd ? ToReferenceTime(m_dRangeEnd - ViewOffset()) : 0;
     m_pSeeking->SetPositions(&start, PositioningIf(hasStart), &stop, PositioningIf(hasEnd));
 }
 
@@ -195,14 +206,46 @@ double CGraphHelper::GetLength()
 
 void CGraphHelper::ForeseeMp3Length(const char* path)
 {
-    if (GetFileExtension(path, true) != "mp3")
-        return;
     const std::optional<Mp3Extent> extent = MeasureMp3(path);
     const CAutoLock lock(&m_graphLock);
-    if (!extent || !m_pSeeking)
+    // An MP3 is known by what it holds, whatever its name.
+    const bool mp3 =
+        extent && (extent->mostlyFrames || GetFileExtension(path, true) == "mp3" || CarriesMpegAudio(m_pGraph));
+    if (!mp3 || !m_pSeeking)
         return;
     m_dLength = static_cast<double>(extent->frames) / extent->sampleRate;
     LetMp3PlayToItsEnd(*m_pSeeking, *extent);
+}
+
+HRESULT CGraphHelper::RenderMp3FromFileView(const char* path, IBaseFilter* splitter)
+{
+    const std::optional<Mp3Extent> extent = MeasureMp3(path);
+    if (!m_pGraph || !extent)
+        return E_FAIL;
+    m_pFileView = RenderThroughFileView(*m_pGraph, path, *extent, splitter,
+                                        [this](IPin* output) { return m_pGraph->Render(output); });
+    if (!m_pFileView)
+        return E_FAIL;
+    m_pMp3Frames = std::make_shared<const Mp3Extent>(*extent);
+    m_nViewFrame = -extent->delay;
+    return S_OK;
+}
+
+REFERENCE_TIME CGraphHelper::PlaceView(double seconds)
+{
+    if (!m_pMp3Frames)
+        return ToReferenceTime(seconds);
+    // From the frame that holds the place, which a player starts with at once.
+    const auto frame = static_cast<__int64>(seconds * m_pMp3Frames->sampleRate);
+    const auto [viewStart, viewFrame] = FileViewStart(*m_pMp3Frames, frame, 0);
+    m_pFileView->MoveTo(viewStart);
+    m_nViewFrame = viewFrame;
+    return ToReferenceTime(std::max(seconds - ViewOffset(), 0.0));
+}
+
+double CGraphHelper::ViewOffset() const
+{
+    return m_pMp3Frames ? static_cast<double>(m_nViewFrame) / m_pMp3Frames->sampleRate : 0.0;
 }
 
 double CGraphHelper::GetPosition()
@@ -211,7 +254,8 @@ double CGraphHelper::GetPosition()
     REFERENCE_TIME position = 0;
     if (m_pSeeking)
         m_pSeeking->GetPositions(&position, nullptr);
-    return ToSeconds(position);
+    // The decoder's delay comes before the sound.
+    return std::max(ToSeconds(position) + ViewOffset(), 0.0);
 }
 
 double CGraphHelper::GetCurrentPosition()
@@ -220,13 +264,13 @@ double CGraphHelper::GetCurrentPosition()
     REFERENCE_TIME position = 0;
     if (m_pSeeking)
         m_pSeeking->GetCurrentPosition(&position);
-    return ToSeconds(position);
+    return std::max(ToSeconds(position) + ViewOffset(), 0.0);
 }
 
 HRESULT CGraphHelper::SetPosition(double seconds)
 {
     const CAutoLock lock(&m_graphLock);
-    return m_pSeeking ? SeekTo(*m_pSeeking, ToReferenceTime(seconds)) : S_OK;
+    return m_pSeeking ? SeekTo(*m_pSeeking, PlaceView(seconds)) : S_OK;
 }
 
 double CGraphHelper::GetVolume()

@@ -7,10 +7,14 @@
 #include <platform/dshow/DirectShow.h>
 
 #include <atomic>
+#include <memory>
 
 // Owns one filter graph with its control interfaces, and adds what a player needs: editing the chain of filters, a
 // play range, positions in seconds, a volume from 0 to 1 and events. COM must be initialised. The range, position and
 // volume calls may come from several threads at once. Destroying the object does not stop the graph: Unload does.
+class CFileViewSource;
+struct Mp3Extent;
+
 class QUILLEX_API CGraphHelper
 {
 public:
@@ -61,6 +65,10 @@ public:
     // frames, and the graph may play on past its guess to the end of the sound. The graph must hold the file. Other
     // files keep the graph's own length.
     void ForeseeMp3Length(const char* path);
+    // Renders an MP3 file from a source of the library's own, through the splitter when one is given, so that
+    // positions land where they are asked: the splitter alone would go by its own guess. Nothing is left in the
+    // graph when that fails.
+    HRESULT RenderMp3FromFileView(const char* path, IBaseFilter* splitter = nullptr);
     double GetPosition();
     double GetCurrentPosition();
     HRESULT SetPosition(double seconds);
@@ -115,8 +123,17 @@ protected:
     int m_nFilterCounter = 0;
 
 private:
+    // Moves the file view on to a position, and gives the splitter's time for it.
+    REFERENCE_TIME PlaceView(double seconds);
+    double ViewOffset() const;
+
     void Attach(IGraphBuilder* graph);
     HRESULT Detach();
     void ReleaseControlInterfaces();
     CString NextFilterName();
+
+    CComPtr<CFileViewSource> m_pFileView;
+    std::shared_ptr<const Mp3Extent> m_pMp3Frames;
+    // The frame of the sound at which the view begins.
+    __int64 m_nViewFrame = 0;
 };

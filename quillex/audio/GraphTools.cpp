@@ -3,6 +3,9 @@
 #include "Mp3Frames.h"
 
 #include <platform/dshow/Lookups.h>
+#include <platform/dshow/MediaType.h>
+
+#include <mmreg.h>
 
 #include <set>
 
@@ -55,6 +58,28 @@ HRESULT LetMp3PlayToItsEnd(IMediaSeeking& seeking, const Mp3Extent& extent)
 {
     REFERENCE_TIME stop = ToReferenceTime(static_cast<double>(extent.mostFrames) / extent.sampleRate);
     return seeking.SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
+}
+
+bool CarriesMpegAudio(IFilterGraph* graph)
+{
+    // MEDIASUBTYPE_MP3 is the format tag of layer 3 in the form of every audio subtype.
+    constexpr GUID kMp3{WAVE_FORMAT_MPEGLAYER3, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    for (const auto& filter : qx::FiltersOf(graph))
+    {
+        for (const auto& pin : qx::PinsOf(filter, PINDIR_OUTPUT))
+        {
+            AM_MEDIA_TYPE type{};
+            if (FAILED(pin->ConnectionMediaType(&type)))
+                continue;
+            const bool mpeg = type.majortype == MEDIATYPE_Audio &&
+                              (type.subtype == kMp3 || type.subtype == MEDIASUBTYPE_MPEG1AudioPayload ||
+                               type.subtype == MEDIASUBTYPE_MPEG1Payload || type.subtype == MEDIASUBTYPE_MPEG1Packet);
+            FreeMediaType(type);
+            if (mpeg)
+                return true;
+        }
+    }
+    return false;
 }
 
 HRESULT StopGraph(IFilterGraph* graph, IMediaControl& control, bool whenReady)

@@ -42,6 +42,8 @@ HRESULT SeekTo(IMediaSeeking& seeking, REFERENCE_TIME position);
 HRESULT LetMp3PlayToItsEnd(IMediaSeeking& seeking, const Mp3Extent& extent);
 // IMediaControl's Stop, or with whenReady its StopWhenReady, made safe for a graph that decodes MP3.
 HRESULT StopGraph(IFilterGraph* graph, IMediaControl& control, bool whenReady = false);
+// Whether a filter of the graph hands on MPEG audio frames, as a splitter of an MP3 file does, whatever its name.
+bool CarriesMpegAudio(IFilterGraph* graph);
 // Breaks the pin's connection at both its ends.
 void DisconnectPin(IFilterGraph& graph, IPin* pin);
 // Removes the video renderer and the filters that feed only it. A graph without an audio renderer stays as it is.

@@ -9,6 +9,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -104,6 +105,13 @@ void SeekPastId3v2Tags(HANDLE file)
     }
 }
 
+__int64 FilePosition(HANDLE file)
+{
+    LARGE_INTEGER position{};
+    ::SetFilePointerEx(file, {}, &position, FILE_CURRENT);
+    return position.QuadPart;
+}
+
 bool HasSync(DWORD header)
 {
     return (header & kSync) == kSync;
@@ -144,13 +152,16 @@ constexpr DWORD kXingHasQuality = 0x8;
 constexpr int kXingFieldBytes = 4;
 constexpr int kXingTocBytes = 100;
 // Behind the Xing fields LAME names itself, and tells further on how many samples of silence it put before and after
-// the sound, in 12 bits each, which the decoder leaves out. Other encoders write the same fields under their own
-// names, which the splitter does not heed.
+// the sound, in 12 bits each, which the decoder leaves out. FFmpeg writes the same fields under its own names. The
+// splitter never sees this frame, so the library leaves the padding out itself, for each of these encoders alike.
 constexpr int kEncoderNameBytes = 9;
-constexpr char kLame[] = "LAME";
+constexpr std::string_view kPaddingEncoders[] = {"LAME", "Lavf", "Lavc"};
+constexpr size_t kEncoderIdBytes = 4;
 constexpr int kEncoderPaddingOffset = 21;
 constexpr int kEncoderPaddingBytes = 3;
 constexpr int kVbrProbeBytes = 192;
+// Longer than any frame, of any version, layer and rate.
+constexpr __int64 kLongestFrameBytes = 8000;
 // Of any version and layer, in bits per second.
 constexpr __int64 kLowestBitRate = 8000;
 
@@ -170,21 +181,28 @@ struct VbrFrame
 {
     // Frames of sound, of which the first frame is none.
     __int64 frames;
-    // The samples of silence that the encoder added, which a decoder leaves out.
-    int padding;
+    // The samples of silence that the encoder added before and after the sound, which a decoder leaves out.
+    int before;
+    int after;
 };
 
 // The reader stands behind the Xing fields.
-int EncoderPadding(qx::ByteReader reader)
+std::pair<int, int> EncoderPadding(qx::ByteReader reader)
 {
     const qx::Bytes name = reader.Take(kEncoderNameBytes);
     reader.Skip(kEncoderPaddingOffset - kEncoderNameBytes);
     const qx::Bytes padding = reader.Take(kEncoderPaddingBytes);
-    if (!reader.Ok() || std::memcmp(name.data(), kLame, std::size(kLame) - 1) != 0)
-        return 0;
+    if (!reader.Ok())
+        return {};
+    const std::string_view id(reinterpret_cast<const char*>(name.data()), kEncoderIdBytes);
+    if (std::find(std::begin(kPaddingEncoders), std::end(kPaddingEncoders), id) == std::end(kPaddingEncoders))
+        return {};
+    // The decoder's synthesis lags by this much more, which the encoder counted in its padding at the end.
+    constexpr int kSynthesisDelay = 529;
     const int before = padding[0] << 4 | padding[1] >> 4;
     const int after = (padding[1] & 0x0F) << 8 | padding[2];
-    return before + after;
+    // A decoder drops nothing at the end when the padding there is shorter than that lag.
+    return {before + kSynthesisDelay, std::max(after - kSynthesisDelay, 0)};
 }
 
 // What a Xing or VBRI frame tells of the sound; it holds none itself. Nothing when the first frame is an ordinary one.
@@ -198,17 +216,18 @@ std::optional<VbrFrame> ReadVbrFrame(qx::Bytes frame, int walked)
         const DWORD flags = reader.U32BigEndian();
         const std::optional<DWORD> count = flags & kXingHasFrames ? std::optional(reader.U32BigEndian()) : std::nullopt;
         if (!reader.Ok())
-            return VbrFrame{walked - 1, 0};
+            return VbrFrame{walked - 1, 0, 0};
         reader.Skip((flags & kXingHasBytes ? kXingFieldBytes : 0) + (flags & kXingHasToc ? kXingTocBytes : 0) +
                     (flags & kXingHasQuality ? kXingFieldBytes : 0));
-        return VbrFrame{count.value_or(walked - 1), EncoderPadding(reader)};
+        const auto [before, after] = EncoderPadding(reader);
+        return VbrFrame{count.value_or(walked - 1), before, after};
     }
     if (HasTag(frame, kVbriOffset, "VBRI"))
     {
         qx::ByteReader reader(frame.subspan(kVbriOffset));
         reader.Skip(kVbriFramesOffset);
         const DWORD count = reader.U32BigEndian();
-        return VbrFrame{reader.Ok() ? count : walked - 1, 0};
+        return VbrFrame{reader.Ok() ? count : walked - 1, 0, 0};
     }
     return std::nullopt;
 }
@@ -235,20 +254,48 @@ std::vector<BYTE> ReadFirstFrame(const char* path)
 
 std::optional<Mp3Extent> MeasureMp3(const char* path)
 {
-    const CMP3Info info(path);
-    if (!(info.GetValidity() & CMP3Info::kHasFrames) || info.GetMPEGLayer() == 0 || info.GetSampleRate() == 0)
+    CMP3Info info;
+    std::vector<__int64> starts;
+    __int64 tagsEnd = 0;
+    {
+        const qx::UniqueHandle file(
+            ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
+            return std::nullopt;
+        SeekPastId3v2Tags(file.Get());
+        tagsEnd = FilePosition(file.Get());
+        info.WalkFrames(file.Get(), &starts);
+    }
+    const CMP3Info::Stream& stream = info.m_stream;
+    // A file cut off inside its first frame still says what it would have held.
+    if ((stream.frames == 0 && !stream.reachedEnd) || stream.layer == 0 || stream.sampleRate == 0)
         return std::nullopt;
+
     const std::vector<BYTE> first = ReadFirstFrame(path);
-    const VbrFrame counted = (first.empty() ? std::nullopt : ReadVbrFrame(first, info.GetNumFrames()))
-                                 .value_or(VbrFrame{info.GetNumFrames(), 0});
+    const std::optional<VbrFrame> vbrFrame = first.empty() ? std::nullopt : ReadVbrFrame(first, stream.frames);
+    VbrFrame counted = vbrFrame.value_or(VbrFrame{stream.frames, 0, 0});
+    // Of a download cut short the tag still counts every frame, and the silence at the end is gone with them. Wine's
+    // splitter gives up the last whole frame too when a part of one follows it.
+    if (vbrFrame && stream.reachedEnd && stream.frames - 1 < counted.frames)
+        counted = {std::max(stream.frames - 1 - (stream.cutShort ? 1 : 0), 0), counted.before, 0};
+    if (vbrFrame && !starts.empty())
+        starts.erase(starts.begin());
+
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
     ::GetFileAttributesExA(path, GetFileExInfoStandard, &attributes);
     const __int64 bytes = (static_cast<__int64>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
-    const __int64 sampleFrames = std::max<__int64>(
-        counted.frames * SamplesPerFrame(info.GetMPEGVersion(), info.GetMPEGLayer()) - counted.padding, 0);
+    const int frameSamples = SamplesPerFrame(stream.version, stream.layer);
+    const __int64 sampleFrames = std::max<__int64>(counted.frames * frameSamples - counted.before - counted.after, 0);
     // Every byte at the lowest bit rate.
-    const __int64 mostFrames = std::max(sampleFrames, bytes * CHAR_BIT * info.GetSampleRate() / kLowestBitRate);
-    return Mp3Extent{sampleFrames, info.GetSampleRate(), mostFrames};
+    const __int64 mostFrames = std::max(sampleFrames, bytes * CHAR_BIT * stream.sampleRate / kLowestBitRate);
+    // A true MP3 begins with a frame, behind its tags, and between its frames lie only tags; in other files bytes
+    // that happen to look like a frame have long stretches between them.
+    __int64 joined = 0;
+    for (size_t index = 1; index < starts.size(); ++index)
+        joined += starts[index] - starts[index - 1] <= kLongestFrameBytes ? starts[index] - starts[index - 1] : 0;
+    const bool mostlyFrames = !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && joined * 2 > bytes;
+    return Mp3Extent{sampleFrames,   stream.sampleRate, mostFrames,        frameSamples,
+                     counted.before, mostlyFrames,      stream.reachedEnd, std::move(starts)};
 }
 
 CMP3Info::CMP3Info(CString path)
@@ -281,12 +328,15 @@ int CMP3Info::Open(CString path)
     return TRUE;
 }
 
-void CMP3Info::WalkFrames(HANDLE file)
+void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts)
 {
     Stream& stream = m_stream;
+    LARGE_INTEGER fileBytes{};
+    ::GetFileSizeEx(file, &fileBytes);
     __int64 bitRateSum = 0;
     double seconds = 0;
     int skip = 0;
+    bool cutShort = false;
     for (DWORD bits; GetNextFrameHeader(file, bits, skip);)
     {
         const auto header = std::bit_cast<FrameHeader>(bits);
@@ -304,17 +354,26 @@ void CMP3Info::WalkFrames(HANDLE file)
         if (stream.sampleRate == 0)
             continue;
 
+        const int bytes = FrameBytes(stream.version, stream.layer, bitRate, stream.sampleRate, header.padding);
+        // A frame that the file cuts short holds no sound.
+        const __int64 start = FilePosition(file) - kHeaderBytes;
+        if ((cutShort = start + bytes > fileBytes.QuadPart))
+            break;
+        if (starts)
+            starts->push_back(start);
+
         stream.channelMode = header.channelMode;
         stream.copyrighted = header.copyrighted;
         stream.original = header.original;
         stream.emphasis = header.emphasis;
-
-        const int bytes = FrameBytes(stream.version, stream.layer, bitRate, stream.sampleRate, header.padding);
         ++stream.frames;
         bitRateSum += bitRate;
         seconds += bytes * 8.0 / (bitRate * 1000);
         skip = bytes - kHeaderBytes;
     }
+    // The search gives up within the file only at a long run of bytes that are no frames.
+    stream.reachedEnd = cutShort || FilePosition(file) >= fileBytes.QuadPart;
+    stream.cutShort = cutShort;
 
     if (stream.frames > 0)
     {

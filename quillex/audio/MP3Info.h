@@ -4,6 +4,11 @@
 
 #include <afx.h>
 
+#include <optional>
+#include <vector>
+
+struct Mp3Extent;
+
 // What the frame headers and the ID3v1 tag of an MP3 file say, found without decoding it; and the writing of that tag.
 // No file stays open between calls.
 class QUILLEX_API CMP3Info
@@ -80,9 +85,13 @@ private:
     struct Stream
     {
         int frames, seconds, version, layer, hasCrc, bitRate, sampleRate, channelMode, emphasis, copyrighted, original;
+        // The walk ended at the end of the file, not at bytes that are no frames; perhaps in a frame that it cuts.
+        bool reachedEnd, cutShort;
     };
 
-    void WalkFrames(HANDLE file);
+    friend std::optional<Mp3Extent> MeasureMp3(const char* path);
+    // With starts, notes where each frame that counts begins.
+    void WalkFrames(HANDLE file, std::vector<__int64>* starts = nullptr);
     void ReadTag(HANDLE file);
     // Leaves the file just after the header.
     static bool GetNextFrameHeader(HANDLE file, DWORD& header, int skip);

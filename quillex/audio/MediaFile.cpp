@@ -1,10 +1,12 @@
 // Opening and closing, and what can be learnt of a file without decoding it.
 #include "MediaFile.h"
 
+#include "FileView.h"
 #include "GraphHelper.h"
 #include "GraphTools.h"
 #include "Media.h"
 #include "MediaTrace.h"
+#include "Mp3Frames.h"
 #include "WaveDump.h"
 
 #include <platform/dshow/Lookups.h>
@@ -43,6 +45,7 @@ HRESULT RenderForProbe(CGraphHelper& helper, const CString& name, bool fileSourc
 } // namespace
 
 int CMediaFile::c_nDefaultBufferSize = 20'000'000;
+int CMediaFile::c_nBuildTimeout = 10'000;
 bool CMediaFile::c_bUseZO3Rizura = true;
 bool CMediaFile::c_bForceMP3Scheme = false;
 
@@ -88,9 +91,12 @@ void CMediaFile::ReleaseGraph()
     m_pMediaSeeking.Release();
     m_pMediaEvent.Release();
 
-    if (m_pGraph)
+    // Releasing takes no lock of the graph's, unlike everything else.
+    if (m_pGraph && !std::exchange(m_bGraphAbandoned, false))
+    {
         m_pGraph->Abort();
-    CMedia::RemoveAllFilters(m_pGraph);
+        CMedia::RemoveAllFilters(m_pGraph);
+    }
     m_pGraph.Release();
     m_bWaveDumpConnected = false;
 
@@ -98,6 +104,8 @@ void CMediaFile::ReleaseGraph()
     m_pMpegSplitter.Release();
     m_pMp3Decoder.Release();
     m_pNullRenderer.Release();
+    m_pFileView.Release();
+    m_pMp3Frames.reset();
     if (m_pWaveDump)
     {
         // Somebody else may still hold the filter.

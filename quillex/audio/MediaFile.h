@@ -7,10 +7,15 @@
 #include <platform/dshow/DirectShow.h>
 
 #include <atomic>
+#include <climits>
+#include <memory>
 #include <optional>
+#include <utility>
 
+class CFileViewSource;
 class CWaveDump;
 struct ISampleGrabber;
+struct Mp3Extent;
 
 // Reads whatever DirectShow can decode, as PCM. From the first Read or Seek on, a filter graph decodes ahead of the
 // reader, as fast as it can, into a ring buffer. One thread at a time may use an object. Open initialises COM on its
@@ -70,6 +75,9 @@ public:
     bool m_bDecoderOverride = false;
 
     static int c_nDefaultBufferSize;
+    // In milliseconds: how long Open may take to build the graph, 10 seconds at first. DirectShow's building hangs
+    // for good on some files; Open then fails, and the building is left to end by itself, holding the library.
+    static int c_nBuildTimeout;
     // How MP3 files are opened: with the separately installed source filter, or with a splitter and a decoder that are
     // named beforehand. A failure changes these for the whole process, so that later files skip what did not work.
     static bool c_bUseZO3Rizura;
@@ -110,11 +118,17 @@ private:
     CComPtr<IBaseFilter> m_pMpegSplitter;
     CComPtr<IBaseFilter> m_pMp3Decoder;
     CComPtr<IBaseFilter> m_pNullRenderer;
+    // The source of an MP3 file, which a jump moves on to a frame shortly before the place asked for, since the
+    // splitter would jump by its own guess. With it, the frames of the file.
+    CComPtr<CFileViewSource> m_pFileView;
+    std::unique_ptr<const Mp3Extent> m_pMp3Frames;
     CComPtr<IUnknown> m_pGrabCallback;
     IBaseFilter* m_pExtraFilter = nullptr;
     // Holds a reference.
     CWaveDump* m_pWaveDump = nullptr;
     bool m_bWaveDumpConnected = false;
+    // The building ran out of time and goes on inside the graph, which must not be touched meanwhile.
+    bool m_bGraphAbandoned = false;
     bool m_bStarted = false;
     bool m_bEndOfStream = false;
     std::atomic<bool> m_bClosing = false;
@@ -130,6 +144,10 @@ private:
     __int64 m_nBufferStart = 0;
     // The end of what the graph has delivered since it last started over.
     __int64 m_nDeliveredEnd = 0;
+    // After a jump into an MP3, the frames before this one are decoded only as a run-up and are not kept.
+    __int64 m_nKeptFrom = LLONG_MIN;
+    // Cleared by a jump until the graph delivers again: a splitter may give up at once after a jump.
+    bool m_bEndIsTheLength = true;
     int m_nReleaseStep = 0;
     // Wakes the graph's thread from its wait for room.
     CEvent m_bufferChanged;
@@ -138,6 +156,9 @@ private:
     CCritSec m_seekLock;
     // Where the graph goes on after the latest seek.
     std::optional<__int64> m_queuedSeek;
+    // The samples after the queued seek, and after the latest one taken up, are placed by their times.
+    bool m_bQueuedStamped = false;
+    bool m_bStamped = false;
     __int64 m_nSeekBase = 0;
     __int64 m_nFramesSinceBase = 0;
     // From a seek to the end of its flush. The samples that still come meanwhile are dropped.

@@ -1,6 +1,7 @@
 // Building the graph that decodes a file into the wave dump.
 #include "MediaFile.h"
 
+#include "FileView.h"
 #include "GraphTools.h"
 #include "Media.h"
 #include "MediaTrace.h"
@@ -10,7 +11,10 @@
 #include <platform/dshow/Lookups.h>
 #include <quillex/foundation/Paths.h>
 
+#include <algorithm>
+#include <functional>
 #include <future>
+#include <memory>
 
 namespace
 {
@@ -23,6 +27,55 @@ struct BuildFailure
 {
     int line;
 };
+
+// Wine's intelligent connect hangs for good on some small files.
+struct BuildTimedOut
+{};
+
+struct DeadlinedCall
+{
+    std::function<HRESULT()> call;
+    HRESULT result = E_PENDING;
+    const qx::UniqueHandle done{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    HMODULE library = nullptr;
+};
+
+DWORD WINAPI RunDeadlinedCall(void* parameter)
+{
+    std::shared_ptr<DeadlinedCall> state = std::move(*static_cast<std::shared_ptr<DeadlinedCall>*>(parameter));
+    delete static_cast<std::shared_ptr<DeadlinedCall>*>(parameter);
+    const HRESULT initialised = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    state->result = AfxCallGuarded(E_UNEXPECTED, [&] { return state->call(); });
+    // The graph and its pins are released here, also when the caller has given up on them.
+    state->call = nullptr;
+    if (SUCCEEDED(initialised))
+        ::CoUninitialize();
+    ::SetEvent(state->done.Get());
+    const HMODULE library = std::exchange(state, nullptr)->library;
+    // The host may have unloaded the library meanwhile, all but this thread's hold on it.
+    ::FreeLibraryAndExitThread(library, 0);
+}
+
+// The call runs on a thread of its own, which holds what the call captured, and the library, until it ends.
+HRESULT CallWithin(DWORD milliseconds, std::function<HRESULT()> call)
+{
+    auto state = std::make_shared<DeadlinedCall>();
+    state->call = std::move(call);
+    if (!state->done || !::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                              reinterpret_cast<LPCSTR>(&RunDeadlinedCall), &state->library))
+        return state->call();
+    auto* const handed = new std::shared_ptr<DeadlinedCall>(state);
+    const qx::UniqueHandle thread(::CreateThread(nullptr, 0, RunDeadlinedCall, handed, 0, nullptr));
+    if (!thread)
+    {
+        delete handed;
+        ::FreeLibrary(state->library);
+        return state->call();
+    }
+    if (::WaitForSingleObject(state->done.Get(), milliseconds) != WAIT_OBJECT_0)
+        throw BuildTimedOut{};
+    return state->result;
+}
 
 void Require(bool holds, std::source_location where = std::source_location::current())
 {
@@ -46,9 +99,8 @@ public:
     Builder(CMediaFile& file, const char* name)
         : m_file(file), m_name(name), m_wideName(m_name.Wide()), m_isMp3(GetFileExtension(name, true) == "mp3")
     {
-        // The frames are counted while the graph is built.
-        if (m_isMp3)
-            m_mp3Extent = std::async(std::launch::async, [path = m_name] { return MeasureMp3(path); });
+        // The frames are counted while the graph is built, before it is known what the file holds.
+        m_mp3Extent = std::async(std::launch::async, [path = m_name] { return MeasureMp3(path); });
     }
 
     bool Build()
@@ -65,6 +117,12 @@ public:
             catch (const BuildFailure& failure)
             {
                 m_trace.Number(failure.line);
+                return false;
+            }
+            catch (const BuildTimedOut&)
+            {
+                m_trace.Point();
+                m_file.m_bGraphAbandoned = true;
                 return false;
             }
         });
@@ -98,6 +156,34 @@ private:
     }
 
     IGraphBuilder& Graph() const { return *m_file.m_pGraph; }
+
+    // The calls that may let Wine's intelligent connect loose, each within the deadline.
+    HRESULT RenderFile()
+    {
+        return CallWithin(Deadline(), [graph = m_file.m_pGraph, name = m_wideName] {
+            return graph->RenderFile(name.c_str(), nullptr);
+        });
+    }
+
+    HRESULT Render(IPin* output)
+    {
+        return CallWithin(Deadline(),
+                          [graph = m_file.m_pGraph, pin = CComPtr<IPin>(output)] { return graph->Render(pin); });
+    }
+
+    HRESULT Connect(IPin* output, IPin* input)
+    {
+        return CallWithin(Deadline(), [graph = m_file.m_pGraph, from = CComPtr<IPin>(output),
+                                       to = CComPtr<IPin>(input)] { return graph->Connect(from, to); });
+    }
+
+    DWORD Deadline() const
+    {
+        // A whole build within the setting.
+        const DWORD spent = ::GetTickCount() - m_started;
+        const DWORD allowed = static_cast<DWORD>(std::max(c_nBuildTimeout, 0));
+        return spent < allowed ? allowed - spent : 0;
+    }
     IPin* DumpInput() const { return GetInPin(m_dump, 0); }
 
     void CreateGraph()
@@ -148,7 +234,7 @@ private:
             if (!output)
                 return false;
             AddDump();
-            if (SUCCEEDED(Graph().Render(output)))
+            if (SUCCEEDED(Render(output)))
                 return true;
             Graph().RemoveFilter(m_dump);
             m_dumpAdded = false;
@@ -164,7 +250,8 @@ private:
             AddMp3Scheme();
         if (m_file.m_bInsertFFDShow || m_file.m_bDecoderOverride)
             m_file.InsertFFDShowToGraph();
-        Graph().RenderFile(m_wideName.c_str(), nullptr);
+        if (!RenderThroughFileView())
+            RenderFile();
         m_trace.Point();
 
         if (!AudioRenderer())
@@ -174,11 +261,39 @@ private:
         return true;
     }
 
+    const std::optional<Mp3Extent>& Extent()
+    {
+        if (m_mp3Extent.valid())
+            m_extent = m_mp3Extent.get();
+        return m_extent;
+    }
+
+    // An MP3 file is read through a source of our own, so that a jump can hand the splitter the file from a frame
+    // of our choice.
+    bool RenderThroughFileView()
+    {
+        const std::optional<Mp3Extent>& extent = Extent();
+        if (!extent || !(m_isMp3 || extent->mostlyFrames))
+            return false;
+        // Straight into the dump, as in the MP3 scheme: no renderer is made only to be replaced.
+        const bool dumpAdded = std::exchange(m_dumpAdded, true);
+        if (!dumpAdded)
+            AddDump();
+        m_file.m_pFileView = ::RenderThroughFileView(Graph(), m_name, *extent, m_file.m_pMpegSplitter,
+                                                     [this](IPin* output) { return Render(output); });
+        if (!m_file.m_pFileView && !dumpAdded)
+        {
+            Graph().RemoveFilter(m_dump);
+            m_dumpAdded = false;
+        }
+        return m_file.m_pFileView != nullptr;
+    }
+
     bool RenderThroughMp3Scheme()
     {
         c_bForceMP3Scheme = true;
         AddMp3Scheme();
-        const bool rendered = SUCCEEDED(Graph().RenderFile(m_wideName.c_str(), nullptr));
+        const bool rendered = SUCCEEDED(RenderFile());
         m_wantsMp3Source = !rendered && !c_bUseZO3Rizura && !m_mp3SourceFailed;
         return !m_wantsMp3Source;
     }
@@ -207,7 +322,7 @@ private:
         AddDump();
         const CComPtr<IPin> upstream = qx::PeerOf(GetInPin(renderer, 0));
         DisconnectPin(Graph(), upstream);
-        if (FAILED(Graph().Connect(upstream, DumpInput())))
+        if (FAILED(Connect(upstream, DumpInput())))
             c_bForceMP3Scheme = true;
         Graph().RemoveFilter(renderer);
     }
@@ -249,7 +364,7 @@ private:
         m_file.m_pMediaEvent = events;
         m_file.m_bWaveDumpConnected = true;
         m_file.GetLength();
-        if (m_isMp3)
+        if (m_isMp3 || m_file.m_pFileView || CarriesMpegAudio(&Graph()))
             CountMp3Frames();
     }
 
@@ -257,19 +372,28 @@ private:
     // the delay of the decoder in.
     void CountMp3Frames()
     {
-        const std::optional<Mp3Extent> extent = m_mp3Extent.get();
+        const std::optional<Mp3Extent>& extent = Extent();
         if (!extent || extent->sampleRate != m_file.GetSamplesPerSec())
             return;
         m_file.m_nLength = extent->frames;
         LetMp3PlayToItsEnd(*m_file.m_pMediaSeeking, *extent);
+        if (!m_file.m_pFileView)
+            return;
+        m_file.m_pMp3Frames = std::make_unique<const Mp3Extent>(*extent);
+        // The decoder's sound before the encoder's start lies before frame 0.
+        m_file.m_nSeekBase = -extent->delay;
+        // Frames counted to the end of the file say where the sound ends.
+        m_file.m_bLengthSettled = extent->wholeFile;
     }
 
     CMediaFile& m_file;
+    const DWORD m_started = ::GetTickCount();
     const MediaTrace m_trace{kMediaFileTraceName};
     const CString m_name;
     const std::wstring m_wideName;
     const bool m_isMp3;
     std::future<std::optional<Mp3Extent>> m_mp3Extent;
+    std::optional<Mp3Extent> m_extent;
     CComPtr<IBaseFilter> m_dump;
     bool m_dumpAdded = false;
     bool m_mp3SourceFailed = false;

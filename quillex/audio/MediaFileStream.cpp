@@ -1,10 +1,14 @@
 // The way of the decoded frames from the graph's thread through the ring buffer to the reader.
 #include "MediaFile.h"
 
+#include "FileView.h"
 #include "GraphTools.h"
+#include "Mp3Frames.h"
 #include "WaveDump.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -16,6 +20,8 @@ constexpr DWORD kReadPause = 10;
 constexpr int kMostReadPauses = 100;
 // A decoder needs a run-up before its output is right.
 constexpr double kSeekLeadSeconds = 0.25;
+// An MP3 frame may take its data from the bit reservoir of the frames before it, and its sound overlaps theirs.
+constexpr int kLeadFrames = 4;
 
 // A step is released once this much lies behind the reader, so that a short seek back stays in the buffer.
 constexpr __int64 ReleaseThreshold(__int64 step)
@@ -29,16 +35,21 @@ REFERENCE_TIME StartTimeOf(__int64 frame, int rate)
     return (frame * UNITS + rate - 1) / rate;
 }
 
-// An MP3 splitter starts before the place of a seek, and gives those samples negative times.
-double SecondsEarly(IMediaSample* sample)
+std::optional<REFERENCE_TIME> StartTime(IMediaSample* sample)
 {
     // Wine's MP3 decoder passes times through an unsigned count of nanoseconds, in which negative ones wrap.
     constexpr auto kWrap = static_cast<REFERENCE_TIME>(ULLONG_MAX / 100);
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
     if (!sample || FAILED(sample->GetTime(&start, &stop)))
-        return 0.0;
-    return std::max(-ToSeconds(start > kWrap / 2 ? start - kWrap : start), 0.0);
+        return std::nullopt;
+    return start > kWrap / 2 ? start - kWrap : start;
+}
+
+// An MP3 splitter starts before the place of a seek, and gives those samples negative times.
+double SecondsEarly(IMediaSample* sample)
+{
+    return std::max(-ToSeconds(StartTime(sample).value_or(0)), 0.0);
 }
 
 // Filters differ in the unit of their media times; only frames are of use here.
@@ -65,11 +76,16 @@ void CMediaFile::DumpSampleReceived(void* data, int bytes, IMediaSample* sample,
         {
             file.m_nSeekBase = *std::exchange(file.m_queuedSeek, std::nullopt);
             file.m_nFramesSinceBase = 0;
+            file.m_bStamped = file.m_bQueuedStamped;
         }
         if (early > 0 && file.m_nSeekBase > 0)
             file.m_nFramesSinceBase = -early;
         counted = file.m_nSeekBase + file.m_nFramesSinceBase;
         file.m_nFramesSinceBase += frames;
+        // After a jump the decoder may make no sound of the first frames, which lack the data that earlier frames
+        // hold for them; their times still count from the start of the view.
+        if (const std::optional<REFERENCE_TIME> start = StartTime(sample); file.m_bStamped && start)
+            counted = file.m_nSeekBase + std::llround(ToSeconds(*start) * file.GetSamplesPerSec());
     }
     file.SampleReceived(data, bytes, sample, file.SampleToTime(FirstFrameOf(sample, frames).value_or(counted)));
 }
@@ -90,6 +106,8 @@ void CMediaFile::SampleReceived(void* data, int bytes, IMediaSample*, double sec
             const qx::ScopedLock lock(m_bufferLock);
             if (m_bClosing || m_bRepositioning)
                 return;
+            if (stored == 0 && first < m_nKeptFrom)
+                stored = static_cast<int>(std::min<__int64>(m_nKeptFrom - first, frames));
             // Piece by piece, because a sample may be larger than the room that the reader ever makes.
             stored +=
                 StoreWhatFits(static_cast<BYTE*>(data) + stored * GetBlockAlign(), first + stored, frames - stored);
@@ -105,6 +123,7 @@ int CMediaFile::StoreWhatFits(BYTE* data, __int64 first, int frames)
     if (first < m_nBufferStart || first > BufferEnd())
         RestartBufferAt(first);
     m_nDeliveredEnd = std::max(m_nDeliveredEnd, first + frames);
+    m_bEndIsTheLength = m_bEndIsTheLength || frames > 0;
     if (first + frames <= BufferEnd())
         return frames;
 
@@ -179,7 +198,12 @@ void CMediaFile::DrainEvents()
 void CMediaFile::SettleLength()
 {
     const qx::ScopedLock lock(m_bufferLock);
-    m_nLength = m_nDeliveredEnd;
+    // A splitter that gives up at once after a jump knows nothing of where the sound ends.
+    if (!m_bEndIsTheLength)
+        return;
+    // Where the frames were counted to the end of the file, the decoder's sound of the encoder's padding is no part.
+    m_nLength =
+        m_pMp3Frames && m_pMp3Frames->wholeFile ? std::min(m_nDeliveredEnd, m_pMp3Frames->frames) : m_nDeliveredEnd;
     m_nReadPosition = std::min<__int64>(m_nReadPosition, m_nLength);
     m_bLengthSettled = true;
 }
@@ -239,27 +263,44 @@ __int64 CMediaFile::Seek(__int64 frames, int origin)
 
 void CMediaFile::Reposition(__int64 frame)
 {
-    const __int64 start = std::max<__int64>(frame - TimeToSample(kSeekLeadSeconds), 0);
+    // A quarter of a second before the place is kept too, so that a short step back stays in the buffer.
+    const __int64 kept = std::max<__int64>(frame - TimeToSample(kSeekLeadSeconds), 0);
+    const auto [viewStart, mp3Start] =
+        m_pMp3Frames ? FileViewStart(*m_pMp3Frames, kept, kLeadFrames) : std::pair<__int64, __int64>();
+    const __int64 start = m_pMp3Frames ? mp3Start : kept;
+    // The decoder makes wrong sound of the first frames of the view, which lack the data that the frames before them
+    // hold for them; unless the view begins with the file.
+    const __int64 keptFrom = m_pMp3Frames && viewStart > m_pMp3Frames->frameStarts.front() ? kept : LLONG_MIN;
     std::optional<__int64> superseded;
+    bool supersededStamped = false;
     {
         const CAutoLock lock(&m_seekLock);
         m_bRepositioning = true;
         superseded = std::exchange(m_queuedSeek, start);
+        supersededStamped = std::exchange(m_bQueuedStamped, m_pMp3Frames != nullptr);
     }
     {
         const qx::ScopedLock lock(m_bufferLock);
         RestartBufferAt(0);
         m_nDeliveredEnd = start;
+        m_nKeptFrom = keptFrom;
+        m_bEndIsTheLength = false;
     }
     // The flush waits for the graph's thread, which must not wait for room in its turn.
     m_bufferChanged.SetEvent();
 
-    const HRESULT result = SeekTo(*m_pMediaSeeking, StartTimeOf(start, GetSamplesPerSec()));
+    // The splitter takes the start of the view for the start of the file.
+    if (m_pMp3Frames)
+        m_pFileView->MoveTo(viewStart);
+    const HRESULT result = SeekTo(*m_pMediaSeeking, m_pMp3Frames ? 0 : StartTimeOf(start, GetSamplesPerSec()));
     {
         const CAutoLock lock(&m_seekLock);
         // No flush has come when the graph is stopped, or has refused and goes on where it was.
         if (m_bRepositioning.exchange(false) && FAILED(result))
+        {
             m_queuedSeek = superseded;
+            m_bQueuedStamped = supersededStamped;
+        }
     }
     StartGraph();
 }
@@ -287,8 +328,12 @@ void CMediaFile::ResetStream()
 {
     RestartBufferAt(0);
     m_nDeliveredEnd = 0;
+    m_nKeptFrom = LLONG_MIN;
+    // From the start, a stream that ends at once holds no sound.
+    m_bEndIsTheLength = true;
     m_bLengthSettled = false;
     m_queuedSeek.reset();
     m_nSeekBase = m_nFramesSinceBase = 0;
+    m_bStamped = m_bQueuedStamped = false;
     m_bStarted = m_bEndOfStream = false;
 }

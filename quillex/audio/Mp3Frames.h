@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 // The sound of an MP3 file in sample frames, counted without decoding it: from its Xing or VBRI frame, or else by
 // walking its frame headers, less the silence that the encoder says it added. Nothing when the file holds no MPEG
@@ -11,6 +12,16 @@ struct Mp3Extent
     int sampleRate;
     // More than the file can hold, even where the walk ended early at bytes that are no frames.
     __int64 mostFrames;
+    int samplesPerFrame;
+    // The samples before the sound that the encoder noted, its own padding and the delay of the decoder's synthesis,
+    // which a decoder leaves out.
+    int delay;
+    // The file is made of frames, and not of other bytes that here and there look like one.
+    bool mostlyFrames;
+    // The frames were counted up to the end of the file, so the sound ends where they say.
+    bool wholeFile;
+    // Where each frame of sound begins in the file, as far as the walk came. A Xing or VBRI frame is none.
+    std::vector<__int64> frameStarts;
 };
 
 std::optional<Mp3Extent> MeasureMp3(const char* path);

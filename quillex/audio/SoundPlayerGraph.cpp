@@ -120,6 +120,9 @@ HRESULT CSoundPlayer::RenderMp3(const CString& path)
     c_bUseZO3Rizura = false;
     if (source == Mp3SourceResult::kRefusedFile && m_bPreloadDecoder)
         PreloadDecoder();
+    // The preloaded splitter plays nothing from the file view in a graph that runs by the clock.
+    if (!m_pSplitter && SUCCEEDED(m_graph.RenderMp3FromFileView(path)))
+        return S_OK;
     return m_graph.m_pGraph->RenderFile(path.Wide().c_str(), nullptr);
 }
 

@@ -20,7 +20,8 @@ bool IsPlainAudio(const AM_MEDIA_TYPE& type)
 {
     const bool knownSubtype =
         type.subtype == GUID_NULL || type.subtype == MEDIASUBTYPE_PCM || type.subtype == MEDIASUBTYPE_WAVE;
-    return type.majortype == MEDIATYPE_Audio && knownSubtype && type.bFixedSizeSamples && !type.bTemporalCompression;
+    // Whether the samples are said to be of a fixed size does not matter: Wine's MP3 decoder at times says not.
+    return type.majortype == MEDIATYPE_Audio && knownSubtype && !type.bTemporalCompression;
 }
 
 bool IsExtensiblePcm(const AM_MEDIA_TYPE& type)

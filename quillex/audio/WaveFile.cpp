@@ -5,6 +5,7 @@
 #include <quillex/audio/PeakFile.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 
 namespace
@@ -129,8 +130,12 @@ bool CWaveFile::ParseHeader()
             return false;
 
         WAVEFORMATEX format{};
-        if (!findChunk("fmt ", m_nFormatChunk) || !ReadExactly(m_file, &format, sizeof(PCMWAVEFORMAT)))
+        if (!findChunk("fmt ", m_nFormatChunk) || size < sizeof(WAVEFORMAT) ||
+            !ReadExactly(m_file, &format, std::min<UINT>(size, sizeof(PCMWAVEFORMAT))))
             return false;
+        // The oldest form of the chunk ends before the bits per sample.
+        if (size < sizeof(PCMWAVEFORMAT) && format.nChannels > 0)
+            format.wBitsPerSample = static_cast<WORD>(format.nBlockAlign / format.nChannels * CHAR_BIT);
         SetFormat(format);
         SkipChunk(m_file, m_nFormatChunk + kChunkHeaderBytes, size);
 

@@ -75,6 +75,8 @@ TEST(MP3Info, CountsOnlyTrueFrames)
                  {"the longest gap", Frames(2) + std::string(100'000, 'x') + Frames(3), 5},
                  {"too long a gap", Frames(2) + std::string(100'001, 'x') + Frames(3), 2},
                  {"padded layer 1", layer1 + layer1 + layer1, 3},
+                 {"a frame cut short", Frames(3).substr(0, 2 * 417 + 300), 2},
+                 {"a tag where the frame should end", Frames(1).substr(0, 192) + "TAG" + std::string(125, '\0'), 0},
                  {"zeros", std::string(5000, '\0'), 0},
                  {"nothing", "", 0}};
     const TempFolder folder;
@@ -84,7 +86,7 @@ TEST(MP3Info, CountsOnlyTrueFrames)
         WriteBytes(folder / "a.mp3", bytes);
         EXPECT_EQ(info.Open(folder / "a.mp3"), 1) << what;
         EXPECT_EQ(info.GetNumFrames(), frames) << what;
-        EXPECT_EQ(info.GetValidity(), frames ? 2 : 0) << what;
+        EXPECT_EQ(info.GetValidity() & 2, frames ? 2 : 0) << what;
     }
     EXPECT_EQ(info.Open(folder / "missing.mp3"), 0);
 }

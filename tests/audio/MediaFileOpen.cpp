@@ -58,6 +58,23 @@ TEST_F(MediaFileOpen, RefusesMissingAndDamagedFiles)
     }
 }
 
+// Wine's building of the graph may never end, which a source that hangs while it connects stands in for.
+TEST_F(MediaFileOpen, GivesUpOnABuildingThatNeverEnds)
+{
+    const qx::ScopedValue<int> deadline{CMediaFile::c_nBuildTimeout, 1000};
+    CEvent release(FALSE, TRUE);
+    const test::RegisteredFilter source(
+        kMp3Source.classId, {.input = false, .connecting = [&] { release.Lock(); }, .data = NumberedFrames(1000)});
+    const DWORD start = ::GetTickCount();
+    EXPECT_FALSE(Open(NumberedWav(1, "a.mp3")));
+    EXPECT_LT(::GetTickCount() - start, 4000u);
+    release.SetEvent();
+    // The graph that was given up on ends by itself, and takes nothing of a later one.
+    CMediaFile::c_bUseZO3Rizura = false;
+    ASSERT_TRUE(Open(NumberedWav(1000)));
+    EXPECT_EQ(ReadRun(1000), 0);
+}
+
 TEST_F(MediaFileOpen, UsesTheMp3SourceAndAdoptsTheConvertedFormat)
 {
     const std::vector<int> wide(2000, 5 << 16);
@@ -95,7 +112,7 @@ TEST_F(MediaFileOpen, RendersOnceThroughTheForcedMp3Scheme)
 {
     CMediaFile::c_bForceMP3Scheme = true;
     ASSERT_TRUE(Open(TwoToneMp3()));
-    EXPECT_EQ(Chain(), "Reader > MPEG Splitter > MP3 Decoder > Wave Dump");
+    EXPECT_EQ(Chain(), "File View > MPEG Splitter > MP3 Decoder > Wave Dump");
     EXPECT_EQ(qx::FiltersOf(file.m_pGraph).size(), 4u);
     // Just behind the change of tone, which is missed unless the splitter's early start is allowed for.
     file.Seek(file.TimeToSample(2.08), CFile::begin);

@@ -6,6 +6,7 @@
 
 #include <qedit.h>
 
+#include <optional>
 #include <random>
 
 using MediaFileStream = MediaFileFixture;
@@ -157,6 +158,163 @@ TEST_F(MediaFileStream, DeliversEveryFrameOfAVariableRateMp3AndKnowsItsLengthFro
     }
 }
 
+namespace
+{
+
+// How far the sound that was read lies from where FFmpeg has it, in frames, within a few MP3 frames either way; or
+// nothing when it is nowhere near.
+std::optional<int> OffsetFrom(const test::Samples& reference, __int64 at, const test::Samples& read, int channels = 2)
+{
+    constexpr int kCompared = 2048;
+    constexpr int kSpan = 4 * kMp3Frame;
+    if (read.size() < static_cast<size_t>(channels) * kCompared || at < kSpan ||
+        at + kSpan + kCompared > static_cast<__int64>(reference.size()))
+        return std::nullopt;
+    std::optional<int> best;
+    double bestError = 0;
+    double signal = 0;
+    for (int index = 0; index < kCompared; ++index)
+        signal += std::abs(read[channels * index]);
+    for (int offset = -kSpan; offset <= kSpan; ++offset)
+    {
+        double error = 0;
+        for (int index = 0; index < kCompared && (!best || error < bestError); ++index)
+            error += std::abs(read[channels * index] - reference[at + offset + index]);
+        if (!best || error < bestError)
+            best = offset, bestError = error;
+    }
+    return bestError < signal / 100 ? best : std::nullopt;
+}
+
+} // namespace
+
+// Pink noise, so that any stretch of the sound can be told from any other. The splitter alone jumps by its own guess
+// of where a time lies, a second away in so long a file.
+TEST_F(MediaFileStream, LandsWhereAJumpAsksInLongMp3s)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=720:a=0.4:seed=5 -ac 2 a.wav && "
+               "lame --quiet -b 128 a.wav constant.mp3 && lame --quiet -V 2 a.wav variable.mp3 && "
+               "lame --quiet -V 2 -t a.wav bare.mp3 && rm a.wav");
+    for (const char* name : {"constant.mp3", "variable.mp3", "bare.mp3"})
+    {
+        SCOPED_TRACE(name);
+        folder.Run(std::string("ffmpeg -v error -y -i ") + name + " -af 'pan=mono|c0=c0' -f s16le left.raw");
+        const test::Samples reference = test::SamplesOf(test::ReadBytes(folder / "left.raw"));
+        ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
+        EXPECT_EQ(file.GetLength(), static_cast<__int64>(reference.size()));
+        for (const double seconds : {700.0, 11.0, 360.5, 0.2, 45.0, 600.0, 123.4, 719.0, 5.0, 250.0})
+        {
+            const __int64 target = file.TimeToSample(seconds);
+            EXPECT_EQ(file.Seek(target, CFile::begin), target);
+            const std::optional<int> offset = OffsetFrom(reference, target, test::SamplesOf(Read(2048)));
+            ASSERT_TRUE(offset) << seconds;
+            EXPECT_LE(std::abs(*offset), kMp3Frame) << seconds << " s lie " << *offset << " frames away";
+            EXPECT_EQ(file.GetLength(), static_cast<__int64>(reference.size())) << seconds;
+        }
+    }
+}
+
+// A read from the start, and jumps where nothing is held yet, give FFmpeg's frames whatever tags, rate, version and
+// channels the file has.
+TEST_F(MediaFileStream, ReadsEveryKindOfMp3AsFFmpegDecodesIt)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=8:a=0.4:seed=3 -ac 2 a.wav && "
+               "ffmpeg -v error -i a.wav -ac 1 mono.wav");
+    const struct
+    {
+        const char* name;
+        const char* made;
+        int channels;
+    } kinds[] = {{"constant.mp3", "lame --quiet -b 128 a.wav constant.mp3", 2},
+                 {"untagged.mp3", "lame --quiet -b 128 -t a.wav untagged.mp3", 2},
+                 {"variable.mp3", "lame --quiet -V 2 a.wav variable.mp3", 2},
+                 {"id3v2.mp3", "lame --quiet -V 4 --id3v2-only --tt Title --pad-id3v2-size 5000 a.wav id3v2.mp3", 2},
+                 {"mono.mp3", "lame --quiet -V 2 mono.wav mono.mp3", 1},
+                 {"mpeg2.mp3", "lame --quiet -V 2 --resample 22.05 a.wav mpeg2.mp3", 2},
+                 {"ffmpeg.mp3", "ffmpeg -v error -i a.wav ffmpeg.mp3", 2}};
+    for (const auto& [name, made, channels] : kinds)
+    {
+        SCOPED_TRACE(name);
+        folder.Run(std::string(made) + " && ffmpeg -v error -y -i " + name + " -af 'pan=mono|c0=c0' -f s16le left.raw");
+        const test::Samples reference = test::SamplesOf(test::ReadBytes(folder / "left.raw"));
+        ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
+        EXPECT_EQ(file.GetLength(), static_cast<__int64>(reference.size()));
+        const int rate = file.GetSamplesPerSec();
+        const test::Samples straight = test::SamplesOf(Read(2 * rate));
+        EXPECT_EQ(
+            OffsetFrom(reference, rate, test::Samples(straight.begin() + channels * rate, straight.end()), channels),
+            0);
+        ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
+        // Each jump is followed by a step back, which may land in what the jump holds.
+        for (const double seconds : {5.0, 4.99, 4.9, 1.0, 0.8, 6.5, 6.48})
+        {
+            const __int64 target = file.TimeToSample(seconds);
+            EXPECT_EQ(file.Seek(target, CFile::begin), target);
+            const std::optional<int> offset = OffsetFrom(reference, target, test::SamplesOf(Read(2048)), channels);
+            ASSERT_TRUE(offset) << seconds;
+            EXPECT_LE(std::abs(*offset), kMp3Frame) << seconds << " s lie " << *offset << " frames away";
+        }
+        EXPECT_EQ(file.GetLength(), static_cast<__int64>(reference.size()));
+    }
+}
+
+// Without a Xing frame DirectShow guesses the length from the loud start, far too short, and its splitter stops at
+// once after a jump past the guess.
+TEST_F(MediaFileStream, JumpsPastTheSplittersGuessOfTheLength)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=d=20:a=0.9 -f lavfi -i sine=220:d=200 -filter_complex "
+               "concat=v=0:a=1 -ac 2 -ar 44100 a.wav && lame --quiet -V 2 -t a.wav a.mp3");
+    const __int64 decoded = std::stoll("0" + folder.Run("ffmpeg -v quiet -i a.mp3 -f s16le - | wc -c")) / 4;
+    ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
+    EXPECT_EQ(file.GetLength(), decoded);
+    for (const double seconds : {180.0, 210.0, 60.0})
+    {
+        const __int64 target = file.TimeToSample(seconds);
+        EXPECT_EQ(file.Seek(target, CFile::begin), target);
+        EXPECT_NEAR(ReadPitch(), 220, 10) << seconds;
+        EXPECT_EQ(file.GetLength(), decoded) << seconds;
+    }
+}
+
+// A download cut short: the Xing frame still counts every frame of the whole file. Wine's decoder makes no sound of
+// the frame that was cut, and FFmpeg's some more than a frame.
+TEST_F(MediaFileStream, KnowsTheLengthOfAVariableRateMp3ThatWasCutShort)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=4 -f lavfi -i anoisesrc=d=6:a=0.3 -filter_complex "
+               "concat=v=0:a=1 -ac 2 a.wav && lame --quiet -V 2 a.wav whole.mp3 && "
+               "head -c $(( $(stat -c %s whole.mp3) / 2 )) whole.mp3 >half.mp3 && head -c 104 whole.mp3 >start.mp3");
+    for (const char* name : {"half.mp3", "start.mp3"})
+    {
+        const __int64 decoded =
+            std::stoll("0" + folder.Run(std::string("ffmpeg -v quiet -i ") + name + " -f s16le - | wc -c")) / 4;
+        EXPECT_NEAR(CMediaFile::GetPlayingTime(folder / name, false) * 44'100, decoded, 2 * kMp3Frame) << name;
+        // DirectShow cannot open the first bytes alone.
+        if (!file.Open(folder / name, CFile::modeRead))
+            continue;
+        const __int64 foreseen = file.GetLength();
+        EXPECT_NEAR(foreseen, decoded, 2 * kMp3Frame) << name;
+        // Where the whole file would have more, a jump from the end lands in the sound that this one holds.
+        const __int64 back = std::min<__int64>(foreseen, 20'000);
+        EXPECT_EQ(file.Seek(back, CFile::end), foreseen - back);
+        EXPECT_EQ(ReadToTheEnd().size() / 4, back) << name;
+        EXPECT_EQ(file.GetLength(), foreseen) << name;
+    }
+}
+
+// Only the name says nothing of MP3 here. Without a Xing frame DirectShow guesses the length from the first frames.
+TEST_F(MediaFileStream, CountsTheFramesOfAnMp3WhateverItsName)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=4 -f lavfi -i anoisesrc=d=6:a=0.5 -filter_complex "
+               "concat=v=0:a=1 -ac 2 a.wav && lame --quiet -V 2 -t a.wav a.bit && cp a.bit plain");
+    const __int64 decoded = std::stoll("0" + folder.Run("ffmpeg -v quiet -i a.bit -f s16le - | wc -c")) / 4;
+    for (const char* name : {"a.bit", "plain"})
+    {
+        ASSERT_TRUE(file.Open(folder / name, CFile::modeRead)) << name;
+        EXPECT_NEAR(file.GetLength(), decoded, kMp3Frame) << name;
+        EXPECT_NEAR(CMediaFile::GetPlayingTime(folder / name, false) * 44'100, decoded, kMp3Frame) << name;
+    }
+}
+
 // Joined files, with a long run of bytes between them that are no frames, at which the frame count gives up.
 TEST_F(MediaFileStream, DeliversTheSoundBehindBytesThatTheFrameCountCannotCross)
 {
@@ -177,7 +335,8 @@ TEST_F(MediaFileStream, EndsAtOnceWithLengthZeroWhenTheDecoderGivesNoSound)
     folder.Run("ffmpeg -v error -f lavfi -i anullsrc=r=44100 -t 1 a.wav && lame --quiet a.wav b.mp3 && "
                "head -c 417 b.mp3 >a.mp3");
     ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
-    EXPECT_GT(file.GetLength(), 0);
+    EXPECT_EQ(file.GetLength(), 0) << "the walk reached the end of the file";
+    file.Seek(0, CFile::begin);
     int frame = 0;
     const DWORD start = ::GetTickCount();
     EXPECT_EQ(file.Read(&frame, 1), 0);

@@ -93,7 +93,8 @@ TEST_F(WaveDump, AcceptsOnlyConsistentIntegerPcm)
         {"float", Changed([](auto& type) { test::WaveFormatOf(type).wFormatTag = WAVE_FORMAT_IEEE_FLOAT; })},
         {"short extensible", Changed([](auto& type) { test::WaveFormatOf(type).wFormatTag = WAVE_FORMAT_EXTENSIBLE; })},
         {"short block", Changed([](auto& type) { type.cbFormat = 14; })},
-        {"variable size", Changed([](auto& type) { type.bFixedSizeSamples = FALSE; })},
+        // Wine's MP3 decoder says so at times.
+        {"said to vary in size", Changed([](auto& type) { type.bFixedSizeSamples = FALSE; }), 4},
         {"video", Changed([](auto& type) { type.majortype = MEDIATYPE_Video; })},
     };
     for (const auto& [what, type, storedAlign] : cases)

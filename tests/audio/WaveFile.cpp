@@ -72,6 +72,20 @@ TEST_F(WaveFile, FindsTheSoundAmongOtherChunks)
     EXPECT_EQ(ReadRest(), "");
 }
 
+// The chunk of the oldest form ends before the bits per sample, and a "LIST" chunk follows it here.
+TEST_F(WaveFile, DerivesTheBitsOfTheOldestFormatChunk)
+{
+    const WAVEFORMATEX format = PcmFormat(8000, 3, 8);
+    const std::string fmt(reinterpret_cast<const char*>(&format), sizeof(WAVEFORMAT));
+    const std::string body =
+        "WAVE" + RiffChunk("fmt ", fmt) + RiffChunk("LIST", "abcd") + RiffChunk("data", sound.substr(0, 300));
+    ASSERT_TRUE(OpenWith(RiffChunk("RIFF", body)));
+    EXPECT_EQ(wave.GetFormat().wBitsPerSample, 8);
+    EXPECT_EQ(wave.GetLength(), 100);
+    EXPECT_EQ(ReadRest(), sound.substr(0, 300));
+    EXPECT_FALSE(OpenWith(RiffChunk("RIFF", "WAVE" + RiffChunk("fmt ", fmt.substr(0, 12)) + RiffChunk("data", ""))));
+}
+
 TEST_F(WaveFile, RefusesDamagedHeadersAndLeavesThemAlone)
 {
     const std::string good = WavBytes(sound);

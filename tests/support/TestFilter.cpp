@@ -41,6 +41,8 @@ public:
     {
         if (IsConnected())
             return VFW_E_ALREADY_CONNECTED;
+        if (m_options.connecting)
+            m_options.connecting();
         if (!m_options.connectsOutput || FAILED(receiver->ReceiveConnection(this, &m_options.type)))
             return VFW_E_NO_ACCEPTABLE_TYPES;
         m_Connected = receiver;

@@ -29,6 +29,8 @@ struct FilterOptions
     // What the input accepts, and whether the output connects at all.
     GUID inputSubtype = MEDIASUBTYPE_PCM;
     bool connectsOutput = true;
+    // Runs as the output connects, on the connecting thread.
+    std::function<void()> connecting;
     // May change each sample that passes.
     std::function<void(BYTE* data, int bytes)> process;
 

@@ -137,6 +137,12 @@ public:
             ::CloseHandle(thread);
     }
 
+    // True once the action has run.
+    bool Acted() const
+    {
+        return WaitUntil([] { return s_actedOn.load() != nullptr; });
+    }
+
     // True once the thread that the action ran on has ended.
     bool ActedAndEnded() const
     {
@@ -218,6 +224,43 @@ TEST_F(GraphPlayer, CallsBackNoRunThatHasBeenEnded)
         EXPECT_TRUE(Becomes(kPlayerStopped));
         // Only the run that the Play began ends with a callback.
         EXPECT_EQ(completions, command == 0 ? 1 : 0) << command;
+    }
+}
+
+// The same when the end is seen on another thread than the one that plays: a callback that starts the next run and
+// then ends it, while that run's end has been seen on the completion thread that the next run started.
+TEST_F(GraphPlayer, CallsBackNoRunThatACallbackHasEnded)
+{
+    const std::function<void()> commands[] = {[&] { player.Play(false); }, [&] { player.Unload(); }};
+    for (int command = 0; command < 2; ++command)
+    {
+        ASSERT_TRUE(Load("short.wav"));
+        completions = 0;
+        std::atomic<DWORD> firstThread = 0;
+        std::atomic<bool> overlapped = false;
+        std::atomic<bool> commanded = false;
+        onCompletion = [&] {
+            if (firstThread.exchange(::GetCurrentThreadId()) != 0)
+            {
+                overlapped = overlapped || !commanded;
+                return;
+            }
+            const AtTheEndOfTheStream atTheEnd(player.m_graph.m_pEvent, [] {});
+            EXPECT_TRUE(player.Play(false));
+            // The next run's completion thread has seen its end and is about to call back, which it may not do
+            // while this callback runs.
+            EXPECT_TRUE(atTheEnd.Acted()) << command;
+            EXPECT_FALSE(WaitUntil([&] { return overlapped.load(); }, 300)) << command;
+            commands[command]();
+            commanded = true;
+        };
+        ASSERT_TRUE(player.Play(false));
+        ASSERT_TRUE(WaitUntil([&] { return commanded.load(); }));
+        EXPECT_TRUE(Becomes(kPlayerStopped));
+        // The first run and the one that the second Play began end with a callback; the run between never does.
+        EXPECT_FALSE(WaitUntil([&] { return completions > (command == 0 ? 2 : 1); }, 300)) << command;
+        EXPECT_EQ(completions, command == 0 ? 2 : 1) << command;
+        EXPECT_FALSE(overlapped) << command;
     }
 }
 
@@ -425,3 +468,60 @@ TEST_F(GraphPlayer, TakesCommandsInAnyOrder)
 }
 
 } // namespace
+
+// Pink noise, so that any stretch of the sound can be told from any other. The splitter alone would start by its own
+// guess of where the time lies, seconds away in a long variable-rate file.
+// A jump while an MP3 plays moves the file under the splitter; the positions still count from the start of the song.
+TEST_F(GraphPlayer, TellsThePlaceOfAJumpIntoAnMp3AndRewindsItOnStop)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=60:a=0.4:seed=3 -ac 2 -ar 44100 noise.wav && "
+               "lame --quiet -V 2 noise.wav noise.mp3");
+    ASSERT_TRUE(Load("noise.mp3"));
+    ASSERT_TRUE(player.Play(false));
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPosition() > 0.3; }));
+    ASSERT_TRUE(player.SetPosition(40.0));
+    EXPECT_NEAR(player.GetPosition(), 40.0, 0.05);
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPosition() > 40.5; }));
+    EXPECT_LT(player.GetPosition(), 45.0);
+    EXPECT_NEAR(player.GetLength(), 60.0, 0.05);
+
+    EXPECT_TRUE(player.Stop());
+    EXPECT_EQ(player.GetPosition(), 0.0);
+    ASSERT_TRUE(player.Play(false));
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPosition() > 0.2; }));
+    EXPECT_LT(player.GetPosition(), 5.0);
+}
+
+TEST_F(GraphPlayer, StartsARangeOfALongMp3WhereItAsks)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=360:a=0.4:seed=3 -ac 2 -ar 44100 noise.wav && "
+               "lame --quiet -V 2 noise.wav noise.mp3 && ffmpeg -v error -i noise.mp3 -af 'pan=mono|c0=c0' "
+               "-f s16le left.raw");
+    const Samples reference = SamplesOf(ReadBytes(folder / "left.raw"));
+    ASSERT_TRUE(Load("noise.mp3"));
+    EXPECT_NEAR(player.GetLength() * kCdRate, static_cast<double>(reference.size()), 1152);
+    constexpr double kStart = 300.0;
+    Recorder recorder;
+    ASSERT_TRUE(player.PlayRange(kStart, kStart + 1.0, false));
+    EXPECT_TRUE(Becomes(kPlayerStopped));
+    EXPECT_NEAR(player.GetPosition(), kStart + 1.0, 0.1);
+    const Samples sound = recorder.Sound();
+    constexpr int kCompared = 1024;
+    ASSERT_GT(sound.size(), 2u * kCompared);
+
+    // Where the first sound that was played lies in FFmpeg's decoding, within five seconds either way.
+    const auto at = static_cast<__int64>(kStart * kCdRate);
+    int best = 0;
+    double bestError = 1e300;
+    for (int offset = -5 * kCdRate; offset <= 5 * kCdRate; ++offset)
+    {
+        double error = 0;
+        for (int index = 0; index < kCompared && error < bestError; ++index)
+            error += std::abs(sound[2 * index] - reference[at + offset + index]);
+        if (error < bestError)
+            best = offset, bestError = error;
+    }
+    // Playing starts with the frame that holds the place.
+    EXPECT_GE(best, -1152);
+    EXPECT_LE(best, 2 * 1152) << "the first frames may lack the data that the frames before them hold for them";
+}
