@@ -1,5 +1,9 @@
 #include "Download.h"
 
+#include "CDDB.h"
+#include "HTTPSocket.h"
+#include "HttpReply.h"
+
 #include <quillex/foundation/Paths.h>
 #include <quillex/foundation/ProgressDialog.h>
 #include <quillex/foundation/Text.h>
@@ -13,11 +17,18 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 DWORD g_dwDownloadTimeout = 30'000;
 
 namespace
 {
+
+constexpr std::string_view kPlainHttp = "http://";
+constexpr int kHttpPort = 80;
+// How often a transfer that waits for bytes lets the user press Cancel.
+constexpr DWORD kPollInterval = 50;
+constexpr int kReceiveStep = 16 * 1024;
 
 // While its server is silent, urlmon calls back nothing, and its wait lets none of this thread's messages through, so
 // neither a time-out nor Cancel can act on this thread. This watch stops the binding from a thread of its own once the
@@ -42,6 +53,15 @@ public:
 
     void Heard() { m_lastHeard = ::GetTickCount64(); }
     bool Expired() const { return m_expired; }
+
+    // Stops the binding now, as after a silence.
+    void Stop()
+    {
+        m_expired = true;
+        const std::lock_guard lock(m_mutex);
+        if (m_binding)
+            m_binding->Abort();
+    }
 
 private:
     // Before the binding is known it cannot be stopped, so the watch asks again after this long.
@@ -72,17 +92,61 @@ private:
     std::thread m_thread;
 };
 
-// Lives on the stack for the length of one download, so it counts no references.
+// The library may be unloaded while urlmon still holds a callback of a download that was given up on; that callback
+// keeps it loaded, and lets it go from a thread that runs no code of the library.
+void LetGoOfLibrary(HMODULE library, bool duringCall)
+{
+    if (duringCall)
+    {
+        ::FreeLibrary(library);
+        return;
+    }
+    const auto unload = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(&::FreeLibrary));
+    if (const HANDLE thread = ::CreateThread(nullptr, 0, unload, library, 0, nullptr))
+        ::CloseHandle(thread);
+}
+
+// Counts its references, because urlmon may hold it after a download that was given up on has returned; until then it
+// holds the library.
 struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
 {
+    explicit MyURLDownloadCallback(CProgressDialog* progress) : m_pProgress(progress)
+    {
+        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<const char*>(&LetGoOfLibrary),
+                             &m_library);
+    }
+
+    MyURLDownloadCallback(const MyURLDownloadCallback&) = delete;
+
     // urlmon tells the status of an HTTP reply only through the second interface. Without it an error page would pass
     // for the file.
     STDMETHODIMP QueryInterface(REFIID id, void** object) override
     {
         if (!object)
             return E_POINTER;
-        *object = id == IID_IHttpNegotiate ? static_cast<IHttpNegotiate*>(this) : nullptr;
-        return *object ? S_OK : E_NOTIMPL;
+        *object = nullptr;
+        if (id == IID_IHttpNegotiate)
+            *object = static_cast<IHttpNegotiate*>(this);
+        else if (id == IID_IUnknown || id == IID_IBindStatusCallback)
+            *object = static_cast<IBindStatusCallback*>(this);
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_references; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+        {
+            const HMODULE library = m_library;
+            const bool duringCall = m_inCall;
+            delete this;
+            LetGoOfLibrary(library, duringCall);
+        }
+        return left;
     }
 
     STDMETHODIMP BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* extraHeaders) override
@@ -92,18 +156,18 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
         return S_OK;
     }
 
-    STDMETHODIMP OnResponse(DWORD status, LPCWSTR, LPCWSTR, LPWSTR* extraHeaders) override
+    STDMETHODIMP OnResponse(DWORD status, LPCWSTR headers, LPCWSTR, LPWSTR* extraHeaders) override
     {
         if (extraHeaders)
             *extraHeaders = nullptr;
         m_status = status;
+        m_announced = AnnouncedLength(headers);
         return S_OK;
     }
 
-    STDMETHODIMP_(ULONG) AddRef() override { return 0; }
-    STDMETHODIMP_(ULONG) Release() override { return 0; }
     STDMETHODIMP OnStartBinding(DWORD, IBinding* binding) override
     {
+        const std::lock_guard lock(m_mutex);
         if (m_pWatch)
             m_pWatch->Bind(binding);
         return E_NOTIMPL;
@@ -112,24 +176,49 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
     STDMETHODIMP GetPriority(LONG*) override { return E_NOTIMPL; }
     STDMETHODIMP OnLowResource(DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+
+    // A download is the host's file, not a page to keep.
+    STDMETHODIMP GetBindInfo(DWORD* flags, BINDINFO*) override
+    {
+        if (flags)
+            *flags |= BINDF_NOWRITECACHE | BINDF_GETNEWESTVERSION | BINDF_PRAGMA_NO_CACHE;
+        return S_OK;
+    }
+
     STDMETHODIMP OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     STDMETHODIMP OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
-    STDMETHODIMP OnProgress(ULONG progress, ULONG progressMax, ULONG status, LPCWSTR) override
+    STDMETHODIMP OnProgress(ULONG progress, ULONG progressMax, ULONG status, LPCWSTR text) override
     {
+        const std::lock_guard lock(m_mutex);
+        if (m_given)
+            return E_ABORT;
         if (m_pWatch)
             m_pWatch->Heard();
+        if (status == BINDSTATUS_REDIRECTING && ++m_redirects > web::kMostRedirects)
+        {
+            m_bFailed = true;
+            if (m_pWatch)
+                m_pWatch->Stop();
+            return E_ABORT;
+        }
+        if (status == BINDSTATUS_CACHEFILENAMEAVAILABLE && text)
+            m_cacheFile = CString(text);
         m_bDone |= status == BINDSTATUS_ENDDOWNLOADDATA && !m_bCancelled;
-        if (status == BINDSTATUS_BEGINDOWNLOADDATA || status == BINDSTATUS_DOWNLOADINGDATA)
-            m_nAnnounced = progressMax;
         if (!m_pProgress)
             return S_OK;
         return AfxCallGuarded(E_FAIL, [&] {
             Show(progress, progressMax, status);
-            m_bCancelled |= m_pProgress->CheckCancelButton() && !m_bDone;
-            return m_bCancelled ? E_ABORT : S_OK;
+            return Poll() ? E_ABORT : S_OK;
         });
+    }
+
+    // Whether the user has cancelled, once the end of the data was not yet reported.
+    bool Poll()
+    {
+        if (m_pProgress)
+            m_bCancelled |= m_pProgress->CheckCancelButton() && !m_bDone;
+        return m_bCancelled;
     }
 
     void Show(ULONG progress, ULONG progressMax, ULONG status) const
@@ -146,24 +235,272 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
             m_pProgress->SetStatus(CResString(IDS_DOWNLOAD_STARTING));
     }
 
+    void DetachWatch()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pWatch = nullptr;
+    }
+
+    // After the call urlmon may still report, to a dialog and a watch that are gone; it is told to stop.
+    void GiveUp()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_given = true;
+        m_pProgress = nullptr;
+        m_pWatch = nullptr;
+        m_inCall = false;
+    }
+
+    static std::optional<ULONGLONG> AnnouncedLength(LPCWSTR headers)
+    {
+        if (!headers)
+            return std::nullopt;
+        web::ReplyReader reader(nullptr);
+        reader.Take(CString(headers).View());
+        return reader.Length();
+    }
+
     CProgressDialog* m_pProgress = nullptr;
     bool m_bDone = false;
     bool m_bCancelled = false;
-    // The length that the server promised; 0 when it gave none.
-    ULONG m_nAnnounced = 0;
+    // A redirect too many, or a reply that did not arrive whole.
+    bool m_bFailed = false;
     SilenceWatch* m_pWatch = nullptr;
     // Of the HTTP reply, which an address of another kind does not have. A reply without a status line has 0.
     std::optional<DWORD> m_status;
+    std::optional<ULONGLONG> m_announced;
+    CString m_cacheFile;
+
+private:
+    ~MyURLDownloadCallback() = default;
+
+    std::atomic<ULONG> m_references = 1;
+    HMODULE m_library = nullptr;
+    std::recursive_mutex m_mutex;
+    bool m_given = false;
+    bool m_inCall = true;
+    int m_redirects = 0;
 };
 
-// A connection that breaks off can look like the end of the data.
-bool HasArrived(const char* path, ULONG announced)
+ULONGLONG FileLength(const char* path)
 {
-    CFileFind find;
-    if (!PathExists(path) || !find.FindFile(path))
-        return false;
-    find.FindNextFile();
-    return find.GetLength() >= announced;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return 0;
+    return ULONGLONG{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
+// Any other address goes through urlmon.
+void ThroughUrlmon(const CString& url, const CString& part, MyURLDownloadCallback& callback)
+{
+    HRESULT result = E_FAIL;
+    {
+        SilenceWatch watch(g_dwDownloadTimeout);
+        callback.m_pWatch = &watch;
+        result = ::URLDownloadToFileA(nullptr, url, part, 0, &callback);
+        callback.DetachWatch();
+        if (watch.Expired() && !callback.m_bDone)
+        {
+            // The user may have pressed Cancel during the silence.
+            callback.m_bCancelled |= AfxCallGuarded(
+                false, [&] { return callback.m_pProgress && callback.m_pProgress->CheckCancelButton() != FALSE; });
+            callback.m_bFailed = true;
+        }
+    }
+    // urlmon keeps a copy in the cache whatever it is told.
+    ::DeleteUrlCacheEntryA(url);
+    if (!callback.m_cacheFile.IsEmpty())
+        ::DeleteFileA(callback.m_cacheFile);
+    const std::optional<DWORD> status = callback.m_status;
+    const bool succeeded = !status || (*status >= HTTP_STATUS_OK && *status < HTTP_STATUS_AMBIGUOUS);
+    const bool whole = !callback.m_announced || FileLength(part) == *callback.m_announced;
+    callback.m_bFailed |= FAILED(result) || !succeeded || !whole || !PathExists(part);
+}
+
+struct Address
+{
+    CString host;
+    int port = kHttpPort;
+    CString path;
+};
+
+// Of an http address; nothing for one of another kind.
+std::optional<Address> PlainHttp(std::string_view url)
+{
+    if (url.size() < kPlainHttp.size() || !std::equal(kPlainHttp.begin(), kPlainHttp.end(), url.begin(),
+                                                      [](char a, char b) { return a == std::tolower(BYTE(b)); }))
+        return std::nullopt;
+    url.remove_prefix(kPlainHttp.size());
+    const size_t pathStart = std::min(url.find('/'), url.find('?'));
+    std::string_view authority = url.substr(0, pathStart);
+    std::string_view path = pathStart == url.npos ? "/" : url.substr(pathStart);
+    path = path.substr(0, path.find('#'));
+    // Credentials in the address are not sent.
+    authority.remove_prefix(authority.rfind('@') + 1);
+    Address address;
+    if (const size_t colon = authority.rfind(':'); colon != authority.npos)
+    {
+        address.port = std::atoi(std::string(authority.substr(colon + 1)).c_str());
+        authority = authority.substr(0, colon);
+    }
+    if (authority.empty() || address.port <= 0 || address.port > 0xFFFF ||
+        std::ranges::any_of(authority, [](char c) { return BYTE(c) <= ' '; }))
+        return std::nullopt;
+    address.host = CString(authority);
+    address.path = path.starts_with('?') ? "/" + CString(path) : CString(path);
+    return address;
+}
+
+// One exchange over the library's own connection, which tells far more than urlmon does under Wine: a reply without
+// a status line, with broken chunks, or of another length than it gives, and every byte that arrives.
+class Transfer
+{
+public:
+    Transfer(MyURLDownloadCallback& callback, const CString& part) : m_callback(callback), m_part(part) {}
+
+    // The next address after a redirect, or nothing when the transfer ended.
+    std::optional<CString> Run(const CString& url, const Address& address)
+    {
+        Report(0, 0, BINDSTATUS_FINDINGRESOURCE);
+        Report(0, 0, BINDSTATUS_CONNECTING);
+        CHTTPSocket socket;
+        if (Ended() || !socket.Create() || !socket.Connect(address.host, address.port, g_dwDownloadTimeout))
+            return Fail();
+        const CString host = address.port == kHttpPort ? address.host : Formatted(address.host, address.port);
+        const CString request = "GET " + address.path + " HTTP/1.1\r\nHost: " + host +
+                                "\r\nAccept: */*\r\nConnection: close\r\nCache-Control: no-cache\r\n\r\n";
+        Report(0, 0, BINDSTATUS_SENDINGREQUEST);
+        if (Ended() || !socket.Send(request, request.GetLength()))
+            return Fail();
+
+        const qx::UniqueHandle file(
+            ::CreateFileA(m_part, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.Get() == INVALID_HANDLE_VALUE)
+            return Fail();
+        bool written = true;
+        web::ReplyReader reader([&](std::string_view bytes) {
+            DWORD done = 0;
+            written &= ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+                       done == bytes.size();
+        });
+        const web::ReplyReader::State state = Receive(socket, reader);
+        if (state == web::ReplyReader::State::kWhole && reader.Redirects())
+        {
+            if (++m_redirects > web::kMostRedirects)
+                return Fail();
+            const CString next = web::RedirectTarget(url.View(), *reader.Header("Location")).c_str();
+            Report(0, 0, BINDSTATUS_REDIRECTING, next);
+            return next;
+        }
+        if (state == web::ReplyReader::State::kWhole && reader.Succeeded() && written)
+        {
+            const ULONG length = static_cast<ULONG>(reader.BodyBytes());
+            Report(length, length, BINDSTATUS_ENDDOWNLOADDATA);
+            return std::nullopt;
+        }
+        return Fail();
+    }
+
+private:
+    web::ReplyReader::State Receive(CHTTPSocket& socket, web::ReplyReader& reader)
+    {
+        using State = web::ReplyReader::State;
+        std::vector<char> piece(kReceiveStep);
+        bool begun = false;
+        // Header bytes that drip count as news too, but they must all be there by then.
+        const ULONGLONG headersDue = ::GetTickCount64() + ULONGLONG{CCDDB::kReplyTimeouts} * g_dwDownloadTimeout;
+        for (ULONGLONG heard = ::GetTickCount64(); !Ended();)
+        {
+            if (reader.Current() == State::kHeaders && ::GetTickCount64() > headersDue)
+                return State::kBroken;
+            int readable = 0;
+            if (!socket.IsReadible(readable, kPollInterval))
+                return State::kBroken;
+            if (!readable)
+            {
+                if (m_callback.Poll() || ::GetTickCount64() - heard > g_dwDownloadTimeout)
+                    return State::kBroken;
+                continue;
+            }
+            heard = ::GetTickCount64();
+            const int received = socket.Receive(piece.data(), static_cast<int>(piece.size()));
+            const State state =
+                received > 0 ? reader.Take({piece.data(), size_t(received)}) : reader.End(received == 0);
+            if (state == State::kBroken || (state == State::kWhole && !reader.Succeeded()))
+                return state;
+            if (reader.Current() != State::kHeaders && reader.Succeeded())
+            {
+                const ULONG max = static_cast<ULONG>(reader.Length().value_or(0));
+                Report(static_cast<ULONG>(reader.BodyBytes()), max,
+                       begun ? BINDSTATUS_DOWNLOADINGDATA : BINDSTATUS_BEGINDOWNLOADDATA);
+                if (!begun)
+                    Report(static_cast<ULONG>(reader.BodyBytes()), max, BINDSTATUS_DOWNLOADINGDATA);
+                begun = true;
+            }
+            if (state == State::kWhole)
+                return state;
+        }
+        return State::kBroken;
+    }
+
+    void Report(ULONG progress, ULONG max, ULONG status, const CString& text = {})
+    {
+        if (!m_aborted)
+            m_aborted = m_callback.OnProgress(progress, max, status, text.Wide().c_str()) == E_ABORT;
+    }
+
+    bool Ended() const { return m_aborted; }
+
+    std::nullopt_t Fail()
+    {
+        m_callback.m_bFailed = true;
+        return std::nullopt;
+    }
+
+    static CString Formatted(const CString& host, int port)
+    {
+        CString text;
+        text.Format("%s:%d", host.GetString(), port);
+        return text;
+    }
+
+    MyURLDownloadCallback& m_callback;
+    const CString m_part;
+    int m_redirects = 0;
+    bool m_aborted = false;
+};
+
+void OverOwnConnection(CString url, const CString& part, MyURLDownloadCallback& callback)
+{
+    WSADATA winsock;
+    if (::WSAStartup(MAKEWORD(2, 2), &winsock) != 0)
+    {
+        callback.m_bFailed = true;
+        return;
+    }
+    Transfer transfer(callback, part);
+    for (std::optional<Address> address; (address = PlainHttp(url.View()));)
+    {
+        const std::optional<CString> next = transfer.Run(url, *address);
+        if (!next)
+            break;
+        url = *next;
+    }
+    // A redirect to another kind of address is not followed.
+    if (!callback.m_bDone)
+        callback.m_bFailed = true;
+    ::WSACleanup();
+}
+
+// Beside the target, so that replacing it is a rename on the same volume.
+CString PartFileBeside(const CString& target)
+{
+    const int slash = std::max(target.ReverseFind('\\'), target.ReverseFind('/'));
+    const CString folder = slash < 0 ? CString(".") : target.Left(slash + 1);
+    char name[MAX_PATH] = "";
+    if (!::GetTempFileNameA(folder, "qxd", 0, name))
+        return {};
+    return name;
 }
 
 } // namespace
@@ -171,24 +508,21 @@ bool HasArrived(const char* path, ULONG announced)
 HRESULT DownloadFile(CString url, CString file, bool, CWnd* owner)
 {
     CProgressDialog progress(owner, IDS_DOWNLOAD_CAPTION);
-    MyURLDownloadCallback callback;
-    callback.m_pProgress = &progress;
-    HRESULT result = E_FAIL;
-    {
-        SilenceWatch watch(g_dwDownloadTimeout);
-        callback.m_pWatch = &watch;
-        result = ::URLDownloadToFileA(nullptr, url, file, 0, &callback);
-        callback.m_pWatch = nullptr;
-        if (watch.Expired() && !callback.m_bDone)
-        {
-            // The user may have pressed Cancel during the silence.
-            callback.m_bCancelled |= AfxCallGuarded(false, [&] { return progress.CheckCancelButton() != FALSE; });
-            return callback.m_bCancelled ? E_ABORT : E_FAIL;
-        }
-    }
-    const std::optional<DWORD> status = callback.m_status;
-    const bool succeeded = !status || (*status >= HTTP_STATUS_OK && *status < HTTP_STATUS_AMBIGUOUS);
-    if (callback.m_bDone && SUCCEEDED(result) && succeeded && HasArrived(file, callback.m_nAnnounced))
-        return S_OK;
-    return callback.m_bCancelled ? E_ABORT : E_FAIL;
+    const CString part = PartFileBeside(file);
+    auto* const callback = new MyURLDownloadCallback(&progress);
+    if (part.IsEmpty())
+        callback->m_bFailed = true;
+    else if (PlainHttp(url.View()))
+        OverOwnConnection(url, part, *callback);
+    else
+        ThroughUrlmon(url, part, *callback);
+    callback->GiveUp();
+
+    const bool succeeded = callback->m_bDone && !callback->m_bFailed &&
+                           ::MoveFileExA(part, file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    const HRESULT result = succeeded ? S_OK : callback->m_bCancelled ? E_ABORT : E_FAIL;
+    callback->Release();
+    if (!succeeded && !part.IsEmpty())
+        ::DeleteFileA(part);
+    return result;
 }
