@@ -293,6 +293,11 @@ ULONGLONG FileLength(const char* path)
 // Any other address goes through urlmon.
 void ThroughUrlmon(const CString& url, const CString& part, MyURLDownloadCallback& callback)
 {
+    // A request given up on goes on in urlmon's code after the call, and after the host has unloaded this library,
+    // which would take urlmon with it.
+    HMODULE urlmon = nullptr;
+    for (const char* system : {"urlmon.dll", "wininet.dll"})
+        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, system, &urlmon);
     HRESULT result = E_FAIL;
     {
         SilenceWatch watch(g_dwDownloadTimeout);

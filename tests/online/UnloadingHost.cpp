@@ -16,13 +16,22 @@ constexpr DWORD kTimeout = 500;
 // Long after the download has given up; far shorter than the host's patience.
 constexpr DWORD kServerSilence = 2000, kPatience = 20'000;
 
+// Under Wine a crash on another thread may otherwise end the process with 0.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* crash)
+{
+    std::printf("FAILED: a crash at %p\n", crash->ExceptionRecord->ExceptionAddress);
+    std::fflush(stdout);
+    ::TerminateProcess(::GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 bool Check(bool holds, const char* what)
 {
     std::printf("%s: %s\n", holds ? "ok" : "FAILED", what);
     return holds;
 }
 
-// Accepts one connection, says nothing for a while, and then ends it, so that the system's request fails late.
+// Accepts one connection, says nothing for a while, and then answers.
 class LateServer
 {
 public:
@@ -38,7 +47,8 @@ public:
         m_thread = std::thread([this] {
             const SOCKET client = ::accept(m_listener, nullptr, nullptr);
             ::Sleep(kServerSilence);
-            ::send(client, "garbage\r\n\r\n", 11, 0);
+            const char reply[] = "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nlate.";
+            ::send(client, reply, sizeof reply - 1, 0);
             ::closesocket(client);
             m_ended = true;
         });
@@ -71,43 +81,45 @@ void PumpFor(DWORD milliseconds, const std::function<bool()>& done)
     }
 }
 
-} // namespace
-
-int main()
+// The server answers long after the download has given up on it, and after the host has unloaded the library.
+bool UnloadsAfterADownloadGivenUp(const char* scheme)
 {
-    CWinApp application;
-    WSADATA winsock;
-    ::WSAStartup(MAKEWORD(2, 2), &winsock);
-    ::CoInitialize(nullptr);
-
     using Download = HRESULT (*)(CString, CString, bool, CWnd*);
     HMODULE library = ::LoadLibraryA("quillex.dll");
     const auto download = reinterpret_cast<Download>(
         reinterpret_cast<void*>(::GetProcAddress(library, "_Z12DownloadFile7CStringS_bP4CWnd")));
     auto* const timeout = reinterpret_cast<DWORD*>(::GetProcAddress(library, "g_dwDownloadTimeout"));
     if (!Check(download && timeout, "the download is exported"))
-        return 1;
+        return false;
     *timeout = kTimeout;
 
     char folder[MAX_PATH] = "";
     ::GetTempPathA(MAX_PATH, folder);
     const CString target = CString(folder) + "unloading-host.bin";
     LateServer server;
-    // An address that urlmon takes itself, and that its silent server holds up.
     CString address;
-    address.Format("https://127.0.0.1:%d/file", server.Port());
+    address.Format("%s://127.0.0.1:%d/file", scheme, server.Port());
     const bool failed = download(address, target, true, nullptr) == E_FAIL;
     ::FreeLibrary(library);
-    const bool held = ::GetModuleHandleA("quillex.dll") != nullptr;
     PumpFor(kPatience, [&] { return server.Ended() && !::GetModuleHandleA("quillex.dll"); });
     // A call into the unloaded code would come while the system takes the end of the reply; nothing tells when it has.
     constexpr DWORD kAfterTheEnd = 1500;
     PumpFor(kAfterTheEnd, [] { return false; });
     ::DeleteFileA(target);
-    const bool unloaded = !::GetModuleHandleA("quillex.dll");
-    return Check(failed, "the download fails") && Check(held, "the library stays while the system holds it") &&
-                   Check(server.Ended(), "the server ended its reply") &&
-                   Check(unloaded, "the library goes once the system lets go of it")
-               ? 0
-               : 1;
+    std::printf("%s:\n", scheme);
+    return Check(failed, "the download fails") && Check(server.Ended(), "the server answered") &&
+           Check(!::GetModuleHandleA("quillex.dll"), "the library goes, once the system lets go of it");
+}
+
+} // namespace
+
+int main()
+{
+    ::SetUnhandledExceptionFilter(ReportCrash);
+    CWinApp application;
+    WSADATA winsock;
+    ::WSAStartup(MAKEWORD(2, 2), &winsock);
+    ::CoInitialize(nullptr);
+    // The second address is one that the library leaves to urlmon.
+    return UnloadsAfterADownloadGivenUp("http") && UnloadsAfterADownloadGivenUp("https") ? 0 : 1;
 }
