@@ -218,6 +218,38 @@ TEST_F(Client, EveryRoadEndsWithinItsDeadlineHoweverTheServerBehaves)
     }
 }
 
+TEST_F(Client, TheWinInetRoadLeavesNothingRunningAfterItsDeadline)
+{
+    constexpr DWORD kTimeout = 250, kWholeReply = 4 * kTimeout, kQueryPause = 500;
+    // For a loaded machine; far shorter than the servers' stalls.
+    constexpr DWORD kMargin = 3000, kStall = 30'000;
+    const std::pair<const char*, Server::Reply> servers[] = {
+        {"drips its body", {kHeaders + "210 rock\r\n", Server::Drip(kStall)}},
+        {"never ends a header line", {"HTTP/1.0 200 OK\r\nX-Slow: ", Server::Drip(kStall)}},
+        {"sends header lines without end", {"HTTP/1.0 200 OK\r\n", Server::kHeadersForEver}},
+        {"redirects to itself", {"HTTP/1.0 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n"}}};
+    client.SetTimeout(kTimeout);
+    MessageBoxes boxes;
+    const int before = ThreadsOfTheLibrary();
+    for (const auto& [behaviour, reply] : servers)
+    {
+        for (const bool query : {true, false})
+        {
+            server.emplace(std::vector<Server::Reply>{reply}, true);
+            site = server->Site();
+            const ULONGLONG start = ::GetTickCount64();
+            EXPECT_TRUE(Fails([&] {
+                return query ? client.QueryHTTP(site, kDiscId, DiscPositions(), matches, false)
+                             : client.ReadHTTP(site, kDiscId, "rock", record);
+            })) << behaviour;
+            EXPECT_LT(::GetTickCount64() - start, kWholeReply + kQueryPause + kMargin) << behaviour;
+            EXPECT_TRUE(WaitUntil([&] { return ThreadsOfTheLibrary() <= before; }, kMargin)) << behaviour;
+            EXPECT_TRUE(WaitUntil([&] { return server->Open() == 0; }, kMargin)) << behaviour;
+            EXPECT_LE(server->Requests(), 21u) << behaviour;
+        }
+    }
+}
+
 // With the signature that hosts are given, so that this overrides it.
 struct ReceivingClient : NamedClient
 {

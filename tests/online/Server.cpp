@@ -1,5 +1,8 @@
 #include "Server.h"
 
+#include <tlhelp32.h>
+#include <winternl.h>
+
 #include <cstdio>
 
 namespace test
@@ -182,6 +185,32 @@ FullListener::~FullListener()
     for (const SOCKET waiting : m_waiting)
         ::closesocket(waiting);
     ::closesocket(m_listener);
+}
+
+int ThreadsOfTheLibrary()
+{
+    using Query = NTSTATUS(WINAPI*)(HANDLE, THREADINFOCLASS, void*, ULONG, ULONG*);
+    const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+    constexpr auto kStartAddress = static_cast<THREADINFOCLASS>(9);
+    const auto* const library = reinterpret_cast<const BYTE*>(::GetModuleHandleA("quillex.dll"));
+    const auto* const headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        library + reinterpret_cast<const IMAGE_DOS_HEADER*>(library)->e_lfanew);
+    const auto base = reinterpret_cast<ULONG_PTR>(library), end = base + headers->OptionalHeader.SizeOfImage;
+
+    const qx::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{.dwSize = sizeof entry};
+    int count = 0;
+    for (bool more = ::Thread32First(snapshot.Get(), &entry); more; more = ::Thread32Next(snapshot.Get(), &entry))
+    {
+        const qx::UniqueHandle thread(entry.th32OwnerProcessID == ::GetCurrentProcessId()
+                                          ? ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID)
+                                          : nullptr);
+        ULONG_PTR start = 0;
+        count += thread && query(thread.Get(), kStartAddress, &start, sizeof start, nullptr) == 0 && start >= base &&
+                 start < end;
+    }
+    return count;
 }
 
 int ClosedPort()

@@ -76,6 +76,9 @@ inline Server::Reply Ok(const std::string& body)
     return {kHeaders + body};
 }
 
+// The threads of this process that began in the library's own code.
+int ThreadsOfTheLibrary();
+
 // A port that nothing listens on.
 int ClosedPort();
 
