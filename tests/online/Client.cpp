@@ -250,6 +250,73 @@ TEST_F(Client, TheWinInetRoadLeavesNothingRunningAfterItsDeadline)
     }
 }
 
+TEST_F(Client, AnErrorPageIsNoAnswerOnAnyRoad)
+{
+    const auto errorPage = [](const std::string& body) {
+        return Server::Reply{"HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/plain\r\n\r\n" + body};
+    };
+    CString text;
+    const struct
+    {
+        const char* road;
+        std::string body;
+        std::function<BOOL()> call;
+    } roads[] = {
+        {"message of the day", "210 motd\r\nHello\r\n.\r\n", [&] { return client.MessageOfTheDay(site, text); }},
+        {"read", "210 rock\r\n" + DiscText() + ".\r\n", [&] { return client.Read(site, kDiscId, "rock", record); }},
+        {"query", "200 rock 14034b03 A / Song\r\n",
+         [&] { return client.Query(site, kDiscId, DiscPositions(), matches, false); }},
+        {"WinINet query", "200 rock 14034b03 A / Song\r\n",
+         [&] { return client.QueryHTTP(site, kDiscId, DiscPositions(), matches, false); }},
+        {"WinINet read", "210 rock\r\n" + DiscText() + ".\r\n",
+         [&] { return client.ReadHTTP(site, kDiscId, "rock", record); }},
+        {"submission", "200 OK", [&] { return client.Submit(site, "rock", "a@b", record, "", 0); }}};
+    MessageBoxes boxes;
+    for (const auto& [road, body, call] : roads)
+    {
+        Serve({errorPage(body)});
+        EXPECT_FALSE(call()) << road;
+        EXPECT_EQ(client.GetLastError(), 10043u) << road;
+        EXPECT_EQ(server->Requests(), 1u) << road;
+    }
+}
+
+TEST_F(Client, AReplyThatDoesNotArriveWholeFailsWithTheErrorOfOne)
+{
+    const std::string body = "211 close\r\nrock 14034b03 A / Song\r\n.\r\n";
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string lengthOf = "HTTP/1.0 200 OK\r\nContent-Length: ";
+    const std::pair<const char*, Server::Reply> replies[] = {
+        {"a reset", {kHeaders + body.substr(0, 20), Server::kReset}},
+        {"a short chunk", {chunked + "100\r\n" + body.substr(0, 30)}},
+        {"shorter than its length", {lengthOf + "1000\r\n\r\n" + body}}};
+    client.SetTimeout(500);
+    for (const auto& [fault, reply] : replies)
+    {
+        server.emplace(std::vector<Server::Reply>{reply}, true);
+        site = server->Site();
+        EXPECT_FALSE(client.Query(site, kDiscId, DiscPositions(), matches, false)) << fault;
+        EXPECT_EQ(client.GetLastError(), 10043u) << fault;
+    }
+
+    // Whole, in chunks or of its length, the same reply is read on the own socket.
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", body.size() - 10);
+    Serve({{chunked + size + body.substr(0, body.size() - 10) + "\r\n",
+            "a\r\n" + body.substr(body.size() - 10) + "\r\n0\r\n\r\n"},
+           {lengthOf + std::to_string(body.size()) + "\r\n\r\n" + body}});
+    for (const char* how : {"in chunks", "of its length"})
+    {
+        EXPECT_TRUE(client.Query(site, kDiscId, DiscPositions(), matches, false)) << how;
+        EXPECT_EQ(matches.GetSize(), 1) << how;
+    }
+    EXPECT_EQ(server->Requests(), 2u);
+
+    site.m_nPort = ClosedPort();
+    EXPECT_FALSE(client.Submit(site, "rock", "a@b", record, "", 0));
+    EXPECT_NE(client.GetLastError(), 0u);
+}
+
 // With the signature that hosts are given, so that this overrides it.
 struct ReceivingClient : NamedClient
 {
