@@ -111,6 +111,8 @@ TEST_F(Client, BothRoadsReadALongRecord)
         EXPECT_EQ(record.m_strExtendedData.GetLength(), 70'000);
         EXPECT_EQ(record.m_saTrackExtendedData.GetSize(), 3);
     }
+    const std::string request = server->Request(1);
+    EXPECT_FALSE(Cached("http://" + server->Host() + request.substr(4, request.find(" HTTP/") - 4).c_str()));
 }
 
 TEST_F(Client, BothRoadsRefuseABadRecord)

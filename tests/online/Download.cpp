@@ -97,6 +97,7 @@ TEST_F(Download, ReplacesTheHostsFileOnlyWhenWhole)
         EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", target, true, nullptr), S_OK) << how;
         EXPECT_EQ(ReadBytes(target), body) << how;
         EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"file"}) << how;
+        EXPECT_FALSE(Cached("http://" + server.Host() + "/file")) << how;
     }
     EXPECT_TRUE(server.Request(4).starts_with("GET /b HTTP/1.1\r\n"));
 }

@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include <tlhelp32.h>
+#include <wininet.h>
 #include <winternl.h>
 
 #include <cstdio>
@@ -185,6 +186,12 @@ FullListener::~FullListener()
     for (const SOCKET waiting : m_waiting)
         ::closesocket(waiting);
     ::closesocket(m_listener);
+}
+
+bool Cached(const CString& address)
+{
+    DWORD size = 0;
+    return ::GetUrlCacheEntryInfoA(address, nullptr, &size) || ::GetLastError() == ERROR_INSUFFICIENT_BUFFER;
 }
 
 int ThreadsOfTheLibrary()

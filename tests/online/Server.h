@@ -76,6 +76,9 @@ inline Server::Reply Ok(const std::string& body)
     return {kHeaders + body};
 }
 
+// Whether WinINet's cache holds a copy of what the address gave.
+bool Cached(const CString& address);
+
 // The threads of this process that began in the library's own code.
 int ThreadsOfTheLibrary();
 
