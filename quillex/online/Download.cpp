@@ -54,15 +54,6 @@ public:
     void Heard() { m_lastHeard = ::GetTickCount64(); }
     bool Expired() const { return m_expired; }
 
-    // Stops the binding now, as after a silence.
-    void Stop()
-    {
-        m_expired = true;
-        const std::lock_guard lock(m_mutex);
-        if (m_binding)
-            m_binding->Abort();
-    }
-
 private:
     // Before the binding is known it cannot be stopped, so the watch asks again after this long.
     static constexpr DWORD kRetry = 50;
@@ -168,6 +159,7 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
     STDMETHODIMP OnStartBinding(DWORD, IBinding* binding) override
     {
         const std::lock_guard lock(m_mutex);
+        m_binding = binding;
         if (m_pWatch)
             m_pWatch->Bind(binding);
         return E_NOTIMPL;
@@ -198,8 +190,8 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
         if (status == BINDSTATUS_REDIRECTING && ++m_redirects > web::kMostRedirects)
         {
             m_bFailed = true;
-            if (m_pWatch)
-                m_pWatch->Stop();
+            if (m_binding)
+                m_binding->Abort();
             return E_ABORT;
         }
         if (status == BINDSTATUS_CACHEFILENAMEAVAILABLE && text)
@@ -245,6 +237,7 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
     void GiveUp()
     {
         const std::lock_guard lock(m_mutex);
+        m_binding.Release();
         m_given = true;
         m_pProgress = nullptr;
         m_pWatch = nullptr;
@@ -277,6 +270,7 @@ private:
     std::atomic<ULONG> m_references = 1;
     HMODULE m_library = nullptr;
     std::recursive_mutex m_mutex;
+    CComPtr<IBinding> m_binding;
     bool m_given = false;
     bool m_inCall = true;
     int m_redirects = 0;
