@@ -241,7 +241,13 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
         m_given = true;
         m_pProgress = nullptr;
         m_pWatch = nullptr;
-        m_inCall = false;
+    }
+
+    // Gives back the call's own reference. When urlmon still holds one, its last release comes after the call.
+    void EndCall()
+    {
+        m_inCall = m_references == 1;
+        Release();
     }
 
     static std::optional<ULONGLONG> AnnouncedLength(LPCWSTR headers)
@@ -272,7 +278,7 @@ private:
     std::recursive_mutex m_mutex;
     CComPtr<IBinding> m_binding;
     bool m_given = false;
-    bool m_inCall = true;
+    std::atomic<bool> m_inCall = true;
     int m_redirects = 0;
 };
 
@@ -520,7 +526,7 @@ HRESULT DownloadFile(CString url, CString file, bool, CWnd* owner)
     const bool succeeded = callback->m_bDone && !callback->m_bFailed &&
                            ::MoveFileExA(part, file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
     const HRESULT result = succeeded ? S_OK : callback->m_bCancelled ? E_ABORT : E_FAIL;
-    callback->Release();
+    callback->EndCall();
     if (!succeeded && !part.IsEmpty())
         ::DeleteFileA(part);
     return result;
