@@ -36,44 +36,48 @@ void Check(BOOL done)
 // Socket handles are small multiples of four; a process with more handles than this has other troubles.
 constexpr UINT_PTR kHighestSocket = 0x10000;
 
-// The port and, for IPv4, the address that a connection to the host of the address reaches.
-std::optional<sockaddr_in> PeerOf(const CString& url)
-{
-    URL_COMPONENTSA parts{.dwStructSize = sizeof parts, .dwHostNameLength = 1};
-    if (!::InternetCrackUrlA(url, 0, 0, &parts))
-        return std::nullopt;
-    const CString host(parts.lpszHostName, parts.dwHostNameLength);
-    sockaddr_in peer{.sin_family = AF_INET, .sin_port = ::htons(parts.nPort)};
-    peer.sin_addr.s_addr = ::inet_addr(host);
-    if (peer.sin_addr.s_addr == INADDR_NONE)
-    {
-        const hostent* const found = ::gethostbyname(host);
-        if (!found || !found->h_addr_list[0])
-            return std::nullopt;
-        std::memcpy(&peer.sin_addr, found->h_addr_list[0], sizeof peer.sin_addr);
-    }
-    return peer;
-}
-
-// The sockets of this process that are connected to the peer.
-std::vector<SOCKET> SocketsTo(const sockaddr_in& peer)
+// The sockets of this process, connected or not.
+std::vector<SOCKET> AllSockets()
 {
     std::vector<SOCKET> found;
     for (UINT_PTR handle = 4; handle < kHighestSocket; handle += 4)
     {
-        sockaddr_storage address{};
-        int length = sizeof address;
-        if (::getpeername(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            continue;
-        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-        if ((address.ss_family == AF_INET && v4.sin_port == peer.sin_port &&
-             v4.sin_addr.s_addr == peer.sin_addr.s_addr) ||
-            (address.ss_family == AF_INET6 && v6.sin6_port == peer.sin_port))
+        int type = 0, length = sizeof type;
+        if (::getsockopt(handle, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0)
             found.push_back(handle);
     }
     return found;
 }
+
+// Both ends of a connected socket, which no other connection has while it lasts.
+struct Ends
+{
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+
+    static std::optional<Ends> Of(SOCKET socket)
+    {
+        Ends ends;
+        int localLength = sizeof ends.local, peerLength = sizeof ends.peer;
+        if (::getsockname(socket, reinterpret_cast<sockaddr*>(&ends.local), &localLength) != 0 ||
+            ::getpeername(socket, reinterpret_cast<sockaddr*>(&ends.peer), &peerLength) != 0)
+            return std::nullopt;
+        return ends;
+    }
+
+    bool operator==(const Ends& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
+
+    USHORT PeerPort() const
+    {
+        // Both address families keep the port at the same place.
+        return ::ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
+    }
+};
+
+// The request whose thread this is.
+thread_local FetchState* t_request = nullptr;
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR, DWORD status, void*, DWORD);
 
 DWORD StatusOf(HINTERNET request)
 {
@@ -110,6 +114,7 @@ struct FetchState
 
     void Run()
     {
+        t_request = this;
         try
         {
             Request();
@@ -123,6 +128,7 @@ struct FetchState
             otherFailure = std::current_exception();
         }
         End();
+        t_request = nullptr;
         ::SetEvent(done.Get());
     }
 
@@ -136,27 +142,45 @@ struct FetchState
     }
 
     // Under Wine, closing WinINet's handles does not end a request that waits in a receive, for as long as its server
-    // sends anything; shutting its connection does. That is a new connection of this process to the server.
+    // sends anything; shutting its connection does. That is the one socket that came into being while the request
+    // connected to that server's port, and only while it still joins the same two ends. When another socket of the
+    // process connected to such a port then too, which is which is not known, and none is shut.
     void ShutConnection()
     {
         const std::lock_guard lock(mutex);
-        if (!peer)
-            return;
-        for (const SOCKET socket : SocketsTo(*peer))
-        {
-            if (std::ranges::find(before, socket) == before.end())
-                ::shutdown(socket, SD_BOTH);
-        }
+        if (own && Ends::Of(own->first) == own->second)
+            ::shutdown(own->first, SD_BOTH);
     }
 
-    // Notes the connections that the request will not have made, before it can make one.
-    void Aim(const CString& url)
+    // On the request's thread, just before and just after WinINet makes a connection.
+    void Connecting(bool done)
     {
-        const std::optional<sockaddr_in> next = PeerOf(url);
-        std::vector<SOCKET> existing = next ? SocketsTo(*next) : std::vector<SOCKET>();
+        if (!done)
+        {
+            const std::lock_guard lock(mutex);
+            own.reset();
+        }
+        std::vector<SOCKET> sockets = AllSockets();
+        if (!done)
+        {
+            existing = std::move(sockets);
+            return;
+        }
+        std::optional<std::pair<SOCKET, Ends>> made;
+        int count = 0;
+        for (const SOCKET socket : sockets)
+        {
+            if (std::ranges::find(existing, socket) != existing.end())
+                continue;
+            if (const std::optional<Ends> ends = Ends::Of(socket); ends && ends->PeerPort() == port)
+            {
+                made.emplace(socket, *ends);
+                ++count;
+            }
+        }
         const std::lock_guard lock(mutex);
-        peer = next;
-        before = std::move(existing);
+        if (count == 1 && made)
+            own = made;
     }
 
     void Request()
@@ -166,6 +190,7 @@ struct FetchState
             if (ended)
                 return;
             session = Checked(::InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+            ::InternetSetStatusCallbackA(session, &OnStatus);
         }
         // WinINet would follow redirects for as long as the server sends them, so this thread follows a few itself.
         CString next = address;
@@ -183,9 +208,9 @@ struct FetchState
     // Reads the text from the address, or gives where it redirects to.
     std::optional<CString> Open(const CString& url)
     {
-        Aim(url);
         URL_COMPONENTSA parts{.dwStructSize = sizeof parts, .dwHostNameLength = 1, .dwUrlPathLength = 1};
         Check(::InternetCrackUrlA(url, 0, 0, &parts));
+        port = parts.nPort;
         DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                       INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
         if (parts.nScheme == INTERNET_SCHEME_HTTPS)
@@ -252,8 +277,10 @@ struct FetchState
     std::mutex mutex;
     HINTERNET session = nullptr;
     bool ended = false;
-    std::optional<sockaddr_in> peer;
-    std::vector<SOCKET> before;
+    // Of the server that the request connects to, and the sockets that were there before it connected.
+    USHORT port = 0;
+    std::vector<SOCKET> existing;
+    std::optional<std::pair<SOCKET, Ends>> own;
     std::atomic<bool> opened = false;
     CString text;
     CInternetException* failure = nullptr;
@@ -262,6 +289,14 @@ struct FetchState
 
 namespace
 {
+
+// WinINet calls back on the request's own thread while it connects.
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR, DWORD status, void*, DWORD)
+{
+
+    if (t_request && (status == INTERNET_STATUS_CONNECTING_TO_SERVER || status == INTERNET_STATUS_CONNECTED_TO_SERVER))
+        t_request->Connecting(status == INTERNET_STATUS_CONNECTED_TO_SERVER);
+}
 
 struct Start
 {

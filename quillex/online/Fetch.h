@@ -12,7 +12,7 @@ struct FetchState;
 
 // Under Wine, WinINet goes on reading a header line for as long as the server sends one, and its calls do not return
 // before their receive times out. So the request runs on a thread of its own, which the caller waits for only until
-// the deadline; then the request's handles are closed, which ends it.
+// the deadline; then the request's handles are closed and its own connection is shut, which ends it.
 class Fetch
 {
 public:

@@ -252,6 +252,40 @@ TEST_F(Client, TheWinInetRoadLeavesNothingRunningAfterItsDeadline)
     }
 }
 
+// At its deadline a request's connection is shut, and only that one: the host's own connection to the same server,
+// opened while the request waits, goes on.
+TEST_F(Client, TheWinInetRoadShutsNoConnectionOfTheHosts)
+{
+    constexpr DWORD kTimeout = 250, kMargin = 3000, kStall = 30'000;
+    server.emplace(std::vector<Server::Reply>{{kHeaders + "210 rock\r\n", Server::Drip(kStall)}}, true);
+    site = server->Site();
+    client.SetTimeout(kTimeout);
+    const SOCKET own = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_NE(own, INVALID_SOCKET);
+    std::thread host([&] {
+        ::Sleep(2 * kTimeout);
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = ::htons(USHORT(server->Port()))};
+        address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        const std::string request = "GET / HTTP/1.0\r\n\r\n";
+        EXPECT_EQ(::connect(own, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::send(own, request.data(), int(request.size()), 0), int(request.size()));
+    });
+    MessageBoxes boxes;
+    EXPECT_TRUE(Fails([&] { return client.ReadHTTP(site, kDiscId, "rock", record); }));
+    host.join();
+    EXPECT_TRUE(WaitUntil([&] { return server->Open() == 1; }, kMargin));
+    char piece[256];
+    const ULONGLONG start = ::GetTickCount64();
+    int received = 0;
+    while (received >= 0 && ::GetTickCount64() - start < kMargin)
+    {
+        const int got = ::recv(own, piece, sizeof piece, 0);
+        received = got > 0 ? received + got : -1;
+    }
+    EXPECT_GT(received, 0) << "the host's connection was shut";
+    ::closesocket(own);
+}
+
 TEST_F(Client, AnErrorPageIsNoAnswerOnAnyRoad)
 {
     const auto errorPage = [](const std::string& body) {
