@@ -25,6 +25,7 @@ namespace
 {
 
 constexpr std::string_view kPlainHttp = "http://";
+constexpr std::string_view kSecureHttp = "https://";
 constexpr int kHttpPort = 80;
 // How often a transfer that waits for bytes lets the user press Cancel.
 constexpr DWORD kPollInterval = 50;
@@ -324,16 +325,23 @@ void ThroughUrlmon(const CString& url, const CString& part, MyURLDownloadCallbac
 
 struct Address
 {
+    // As the Host header gives it.
+    CString authority;
     CString host;
     int port = kHttpPort;
     CString path;
 };
 
+bool HasScheme(std::string_view url, std::string_view scheme)
+{
+    return url.size() >= scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(),
+                                                     [](char a, char b) { return a == std::tolower(BYTE(b)); });
+}
+
 // Of an http address; nothing for one of another kind.
 std::optional<Address> PlainHttp(std::string_view url)
 {
-    if (url.size() < kPlainHttp.size() || !std::equal(kPlainHttp.begin(), kPlainHttp.end(), url.begin(),
-                                                      [](char a, char b) { return a == std::tolower(BYTE(b)); }))
+    if (!HasScheme(url, kPlainHttp))
         return std::nullopt;
     url.remove_prefix(kPlainHttp.size());
     const size_t pathStart = std::min(url.find('/'), url.find('?'));
@@ -343,15 +351,36 @@ std::optional<Address> PlainHttp(std::string_view url)
     // Credentials in the address are not sent.
     authority.remove_prefix(authority.rfind('@') + 1);
     Address address;
-    if (const size_t colon = authority.rfind(':'); colon != authority.npos)
+    address.authority = CString(authority);
+    // An IPv6 address stands in brackets, with its colons.
+    std::string_view host = authority;
+    std::string_view port;
+    if (authority.starts_with('['))
     {
-        address.port = std::atoi(std::string(authority.substr(colon + 1)).c_str());
-        authority = authority.substr(0, colon);
+        const size_t end = authority.find(']');
+        if (end == authority.npos)
+            return std::nullopt;
+        host = authority.substr(1, end - 1);
+        port = authority.substr(end + 1);
+        if (!port.empty() && !port.starts_with(':'))
+            return std::nullopt;
     }
-    if (authority.empty() || address.port <= 0 || address.port > 0xFFFF ||
+    else if (const size_t colon = authority.rfind(':'); colon != authority.npos)
+    {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon);
+    }
+    if (!port.empty())
+    {
+        port.remove_prefix(1);
+        if (port.empty() || port.size() > 5 || !std::ranges::all_of(port, [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        address.port = std::atoi(std::string(port).c_str());
+    }
+    if (host.empty() || address.port <= 0 || address.port > 0xFFFF ||
         std::ranges::any_of(authority, [](char c) { return BYTE(c) <= ' '; }))
         return std::nullopt;
-    address.host = CString(authority);
+    address.host = CString(host);
     address.path = path.starts_with('?') ? "/" + CString(path) : CString(path);
     return address;
 }
@@ -369,10 +398,9 @@ public:
         Report(0, 0, BINDSTATUS_FINDINGRESOURCE);
         Report(0, 0, BINDSTATUS_CONNECTING);
         CHTTPSocket socket;
-        if (Ended() || !socket.Create() || !socket.Connect(address.host, address.port, g_dwDownloadTimeout))
+        if (Ended() || !web::ConnectToHost(socket, address.host, address.port, g_dwDownloadTimeout))
             return Fail();
-        const CString host = address.port == kHttpPort ? address.host : Formatted(address.host, address.port);
-        const CString request = "GET " + address.path + " HTTP/1.1\r\nHost: " + host +
+        const CString request = "GET " + address.path + " HTTP/1.1\r\nHost: " + address.authority +
                                 "\r\nAccept: */*\r\nConnection: close\r\nCache-Control: no-cache\r\n\r\n";
         Report(0, 0, BINDSTATUS_SENDINGREQUEST);
         if (Ended() || !socket.Send(request, request.GetLength()))
@@ -462,39 +490,37 @@ private:
         return std::nullopt;
     }
 
-    static CString Formatted(const CString& host, int port)
-    {
-        CString text;
-        text.Format("%s:%d", host.GetString(), port);
-        return text;
-    }
-
     MyURLDownloadCallback& m_callback;
     const CString m_part;
     int m_redirects = 0;
     bool m_aborted = false;
 };
 
-void OverOwnConnection(CString url, const CString& part, MyURLDownloadCallback& callback)
+// Gives the address of a redirect to https, which urlmon follows; one to any other kind of address fails, as it would
+// in a browser.
+std::optional<CString> OverOwnConnection(CString url, const CString& part, MyURLDownloadCallback& callback)
 {
     WSADATA winsock;
     if (::WSAStartup(MAKEWORD(2, 2), &winsock) != 0)
     {
         callback.m_bFailed = true;
-        return;
+        return std::nullopt;
     }
     Transfer transfer(callback, part);
+    std::optional<CString> elsewhere;
     for (std::optional<Address> address; (address = PlainHttp(url.View()));)
     {
         const std::optional<CString> next = transfer.Run(url, *address);
         if (!next)
             break;
         url = *next;
+        if (!PlainHttp(url.View()) && HasScheme(url.View(), kSecureHttp))
+            elsewhere = url;
     }
-    // A redirect to another kind of address is not followed.
-    if (!callback.m_bDone)
+    if (!callback.m_bDone && !elsewhere)
         callback.m_bFailed = true;
     ::WSACleanup();
+    return elsewhere;
 }
 
 // Beside the target, so that replacing it is a rename on the same volume.
@@ -517,10 +543,10 @@ HRESULT DownloadFile(CString url, CString file, bool, CWnd* owner)
     auto* const callback = new MyURLDownloadCallback(&progress);
     if (part.IsEmpty())
         callback->m_bFailed = true;
-    else if (PlainHttp(url.View()))
-        OverOwnConnection(url, part, *callback);
-    else
+    else if (!PlainHttp(url.View()))
         ThroughUrlmon(url, part, *callback);
+    else if (const std::optional<CString> elsewhere = OverOwnConnection(url, part, *callback))
+        ThroughUrlmon(*elsewhere, part, *callback);
     callback->GiveUp();
 
     const bool succeeded = callback->m_bDone && !callback->m_bFailed &&

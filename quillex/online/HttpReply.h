@@ -1,6 +1,8 @@
 // Reading an HTTP reply as its bytes arrive, for the roads that speak HTTP themselves. Not exported.
 #pragma once
 
+#include "HTTPSocket.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,6 +69,10 @@ private:
     std::optional<unsigned long long> m_chunkLeft;
     bool m_inTrailer = false;
 };
+
+// Connects a new socket to the host, a name or an address of either family, trying each of its addresses in turn for
+// up to the time-out. A failure leaves its reason in the last error; an unknown host is WSAEINVAL.
+bool ConnectToHost(CHTTPSocket& socket, const char* host, int port, DWORD timeoutMs);
 
 // Where a redirect leads: an absolute address, or a path on the same scheme and host.
 std::string RedirectTarget(std::string_view from, std::string_view location);

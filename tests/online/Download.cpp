@@ -102,6 +102,46 @@ TEST_F(Download, ReplacesTheHostsFileOnlyWhenWhole)
     EXPECT_TRUE(server.Request(4).starts_with("GET /b HTTP/1.1\r\n"));
 }
 
+// A host name, a port and a query reach the server as given; a redirect to https goes on there through the system's
+// own transfer, and one to a local file is not followed.
+TEST_F(Download, FollowsARedirectToHttpsButNotToAFile)
+{
+    WSADATA winsock;
+    ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &winsock), 0);
+    // Takes the connection that the redirect leads to, and keeps what it sends.
+    const SOCKET secure = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{.sin_family = AF_INET};
+    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    ASSERT_EQ(::bind(secure, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(secure, 1), 0);
+    ASSERT_EQ(::getsockname(secure, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    WriteBytes(folder / "local", "a local file");
+    const std::string toSecure = "https://127.0.0.1:" + std::to_string(::ntohs(address.sin_port)) + "/b";
+    const std::string toFile = "file:///" + std::string(folder / "local");
+    for (const std::string& location : {toSecure, toFile})
+    {
+        Server server({{"HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n"}});
+        const CString host = ("localhost:" + std::to_string(server.Port())).c_str();
+        EXPECT_EQ(DownloadFile("http://" + host + "/file?x=1#part", target, true, nullptr), E_FAIL) << location;
+        EXPECT_TRUE(server.Request(0).starts_with("GET /file?x=1 HTTP/1.1\r\nHost: " + std::string(host) + "\r\n"))
+            << server.Request(0);
+        EXPECT_TRUE(ReadBytes(target) == kHostsFile) << location;
+    }
+    fd_set waiting{1, {secure}};
+    timeval wait{kMargin / 1000, 0};
+    ASSERT_EQ(::select(0, &waiting, nullptr, nullptr, &wait), 1) << "the redirect to https was not followed";
+    const SOCKET reached = ::accept(secure, nullptr, nullptr);
+    ASSERT_NE(reached, INVALID_SOCKET);
+    char first = 0;
+    // The TLS handshake begins with a record of type 22.
+    EXPECT_EQ(::recv(reached, &first, 1, 0), 1);
+    EXPECT_EQ(first, 0x16);
+    ::closesocket(reached);
+    ::closesocket(secure);
+    ::WSACleanup();
+}
+
 TEST_F(Download, BytesThatDripCountAsNews)
 {
     constexpr DWORD kShortTimeout = 250;
