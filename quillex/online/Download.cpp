@@ -255,8 +255,12 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
     {
         if (!headers)
             return std::nullopt;
+        // The blank line that ends them may be left out.
+        std::string text(CString(headers).View());
+        if (!text.ends_with("\r\n\r\n"))
+            text += text.ends_with("\r\n") ? "\r\n" : "\r\n\r\n";
         web::ReplyReader reader(nullptr);
-        reader.Take(CString(headers).View());
+        reader.Take(text);
         return reader.Length();
     }
 
