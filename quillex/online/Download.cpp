@@ -84,6 +84,20 @@ private:
     std::thread m_thread;
 };
 
+bool HasScheme(std::string_view url, std::string_view scheme)
+{
+    return url.size() >= scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(),
+                                                     [](char a, char b) { return a == std::tolower(BYTE(b)); });
+}
+
+bool IsWebAddress(LPCWSTR url)
+{
+    if (!url)
+        return false;
+    const CString text(url);
+    return HasScheme(text.View(), kPlainHttp) || HasScheme(text.View(), kSecureHttp);
+}
+
 // The library may be unloaded while urlmon still holds a callback of a download that was given up on; that callback
 // keeps it loaded, and lets it go from a thread that runs no code of the library.
 void LetGoOfLibrary(HMODULE library, bool duringCall)
@@ -188,7 +202,8 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
             return E_ABORT;
         if (m_pWatch)
             m_pWatch->Heard();
-        if (status == BINDSTATUS_REDIRECTING && ++m_redirects > web::kMostRedirects)
+        // urlmon would follow a redirect to a file of this machine, and copy it over the host's file.
+        if (status == BINDSTATUS_REDIRECTING && (++m_redirects > web::kMostRedirects || !IsWebAddress(text)))
         {
             m_bFailed = true;
             if (m_binding)
@@ -335,12 +350,6 @@ struct Address
     int port = kHttpPort;
     CString path;
 };
-
-bool HasScheme(std::string_view url, std::string_view scheme)
-{
-    return url.size() >= scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(),
-                                                     [](char a, char b) { return a == std::tolower(BYTE(b)); });
-}
 
 // Of an http address; nothing for one of another kind.
 std::optional<Address> PlainHttp(std::string_view url)
@@ -500,8 +509,7 @@ private:
     bool m_aborted = false;
 };
 
-// Gives the address of a redirect to https, which urlmon follows; one to any other kind of address fails, as it would
-// in a browser.
+// Gives the address of a redirect to https, which urlmon follows; one to any other kind of address has failed.
 std::optional<CString> OverOwnConnection(CString url, const CString& part, MyURLDownloadCallback& callback)
 {
     WSADATA winsock;
@@ -518,7 +526,7 @@ std::optional<CString> OverOwnConnection(CString url, const CString& part, MyURL
         if (!next)
             break;
         url = *next;
-        if (!PlainHttp(url.View()) && HasScheme(url.View(), kSecureHttp))
+        if (!PlainHttp(url.View()) && !callback.m_bFailed)
             elsewhere = url;
     }
     if (!callback.m_bDone && !elsewhere)
