@@ -98,8 +98,19 @@ bool IsWebAddress(LPCWSTR url)
     return HasScheme(text.View(), kPlainHttp) || HasScheme(text.View(), kSecureHttp);
 }
 
+// Long enough for the thread that let go of the library to have returned out of its code.
+constexpr DWORD kLetGoDelay = 200;
+
+DWORD WINAPI LetGoLater(void* library)
+{
+    ::Sleep(kLetGoDelay);
+    ::FreeLibraryAndExitThread(static_cast<HMODULE>(library), 0);
+}
+
 // The library may be unloaded while urlmon still holds a callback of a download that was given up on; that callback
-// keeps it loaded, and lets it go from a thread that runs no code of the library.
+// keeps it loaded. When urlmon lets go of it after the call, the library is let go by a thread of its own a moment
+// later, so that urlmon's thread is no longer in the library's code when it is unloaded; that thread holds the library
+// until it ends, and never returns into it.
 void LetGoOfLibrary(HMODULE library, bool duringCall)
 {
     if (duringCall)
@@ -107,8 +118,7 @@ void LetGoOfLibrary(HMODULE library, bool duringCall)
         ::FreeLibrary(library);
         return;
     }
-    const auto unload = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(&::FreeLibrary));
-    if (const HANDLE thread = ::CreateThread(nullptr, 0, unload, library, 0, nullptr))
+    if (const HANDLE thread = ::CreateThread(nullptr, 0, &LetGoLater, library, 0, nullptr))
         ::CloseHandle(thread);
 }
 
