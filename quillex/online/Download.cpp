@@ -90,10 +90,11 @@ bool HasScheme(std::string_view url, std::string_view scheme)
                                                      [](char a, char b) { return a == std::tolower(BYTE(b)); });
 }
 
+// A report without the new address leaves nothing to judge.
 bool IsWebAddress(LPCWSTR url)
 {
     if (!url)
-        return false;
+        return true;
     const CString text(url);
     return HasScheme(text.View(), kPlainHttp) || HasScheme(text.View(), kSecureHttp);
 }

@@ -2,6 +2,8 @@
 // running behind it.
 #include "Server.h"
 
+#include <ws2tcpip.h>
+
 using namespace test;
 
 namespace
@@ -140,6 +142,41 @@ TEST_F(Download, FollowsARedirectToHttpsButNotToAFile)
     ::closesocket(reached);
     ::closesocket(secure);
     ::WSACleanup();
+}
+
+TEST_F(Download, ReachesAnIpv6Address)
+{
+    WSADATA winsock;
+    ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &winsock), 0);
+    const SOCKET listener = ::socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in6 address{.sin6_family = AF_INET6, .sin6_addr = in6addr_loopback};
+    int length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string request;
+    std::thread server([&] {
+        const SOCKET client = ::accept(listener, nullptr, nullptr);
+        char piece[4096];
+        while (request.find("\r\n\r\n") == request.npos)
+        {
+            const int received = ::recv(client, piece, sizeof piece, 0);
+            if (received <= 0)
+                break;
+            request.append(piece, received);
+        }
+        const std::string reply = HeadersFor(2) + "ok";
+        ::send(client, reply.data(), int(reply.size()), 0);
+        ::closesocket(client);
+    });
+    const std::string host = "[::1]:" + std::to_string(::ntohs(address.sin6_port));
+    EXPECT_EQ(DownloadFile(("http://" + host + "/v6").c_str(), target, true, nullptr), S_OK);
+    // Should no connection have come, this ends the wait for one.
+    ::closesocket(listener);
+    server.join();
+    ::WSACleanup();
+    EXPECT_EQ(ReadBytes(target), "ok");
+    EXPECT_TRUE(request.starts_with("GET /v6 HTTP/1.1\r\nHost: " + host + "\r\n")) << request;
 }
 
 TEST_F(Download, BytesThatDripCountAsNews)
