@@ -191,6 +191,9 @@ private:
     };
 
     Exchange Ask(const CCDDBSite& site, const CString& command, DWORD mode = 0);
+    // Tells whether the query went on through WinINet.
+    BOOL Query(CCDDBSite& site, DWORD discId, const Positions& positions, Matches& results, bool discIdOnly,
+               bool& throughWinInet);
     CString FormRequest(const CCDDBSite& site, const CString& command);
     CString FormAddress(const CCDDBSite& site, const CString& command);
     BOOL ParseFetched(CString& text, const std::function<BOOL(char*)>& parse);
@@ -200,6 +203,8 @@ private:
     BOOL Accept();
     BOOL Refuse();
 
+    // A command whose CInternetException becomes the failure of a failed exchange.
+    BOOL Guarded(const std::function<BOOL()>& command);
     bool LookUpLocally(const char* dbPath, DWORD discId, const int* offsets, int trackCount);
     void KeepTitles(const CCDDBRecord& record);
 };

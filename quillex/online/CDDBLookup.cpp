@@ -2,6 +2,8 @@
 #include "Protocol.h"
 #include "SelectCDDialog.h"
 
+#include <afxinet.h>
+
 using namespace cddb;
 
 namespace
@@ -75,14 +77,39 @@ CString CCDDB::ReadFreeDBInfo(const char* serverHost, DWORD discId, const int* o
     UpdateServer(site);
     const Positions positions = PositionsOf(std::span(offsets, trackCount + 1));
     Matches matches;
-    const bool ownSocket = Query(site, discId, positions, matches, false);
-    if (!ownSocket && !QueryHTTP(site, discId, positions, matches, false))
+    // The query goes on through WinINet by itself when the server's answer does not arrive, and only then; WinINet's
+    // exceptions end the lookup here, which has no other way to say so.
+    bool throughWinInet = false;
+    bool found = Guarded([&] { return Query(site, discId, positions, matches, false, throughWinInet); });
+    if (!found && !throughWinInet)
+    {
+        throughWinInet = true;
+        found = Guarded([&] { return QueryHTTP(site, discId, positions, matches, false); });
+    }
+    if (!found)
         return givenHost;
 
     const CCDDBQueryResult* const chosen = Choose(matches);
     WriteLog("CDDB Processing result\n");
-    if (CCDDBRecord record; chosen && (ownSocket ? Read(site, chosen->m_dwDiscID, chosen->m_strCategory, record)
-                                                 : ReadHTTP(site, chosen->m_dwDiscID, chosen->m_strCategory, record)))
+    CCDDBRecord record;
+    const auto read = [&] {
+        return throughWinInet ? ReadHTTP(site, chosen->m_dwDiscID, chosen->m_strCategory, record)
+                              : Read(site, chosen->m_dwDiscID, chosen->m_strCategory, record);
+    };
+    if (chosen && Guarded(read))
         KeepTitles(record);
-    return ownSocket ? givenHost : site.m_strAddress;
+    return throughWinInet ? site.m_strAddress : givenHost;
+}
+
+BOOL CCDDB::Guarded(const std::function<BOOL()>& command)
+{
+    try
+    {
+        return command();
+    }
+    catch (CInternetException* exception)
+    {
+        exception->Delete();
+        return Refuse();
+    }
 }

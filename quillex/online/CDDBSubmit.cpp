@@ -1,4 +1,5 @@
 // Sending a record to a server.
+#include "HttpReply.h"
 #include "Protocol.h"
 
 #include <curl/curl.h>
@@ -27,13 +28,15 @@ void AddHeader(Headers& headers, const char* name, CString value)
     headers.Reset(list);
 }
 
-CURLcode Post(const CString& address, const Headers& headers, const CString& body, CCDDB& client)
+// With the HTTP status of the reply, 0 when none came.
+std::pair<CURLcode, long> Post(const CString& address, const Headers& headers, const CString& body, CCDDB& client)
 {
     const qx::Unique<CURL*, curl_easy_cleanup> transfer(curl_easy_init());
     CURL* const curl = transfer.Get();
     if (!curl)
-        return CURLE_FAILED_INIT;
+        return {CURLE_FAILED_INIT, 0};
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long{web::kMostRedirects});
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, kVerifyHostName);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CCDDB::CurlWriteCallback);
@@ -45,7 +48,10 @@ CURLcode Post(const CString& address, const Headers& headers, const CString& bod
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.GetString());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{body.GetLength()});
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
-    return curl_easy_perform(curl);
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return {result, status};
 }
 
 } // namespace
@@ -77,7 +83,17 @@ BOOL CCDDB::Submit(CCDDBSite& site, const CString& category, const CString& user
 
     m_strSubmitReply.Empty();
     // Without a host libcurl would take the path's first part for one.
-    return !site.m_strAddress.IsEmpty() &&
-           Post("http://" + HostAndPort(site) + site.m_strPath, headers, FormRecordText(record), *this) == CURLE_OK &&
-           ParseSubmitBody(m_strSubmitReply.GetBuffer());
+    if (site.m_strAddress.IsEmpty())
+        return Refuse();
+    const auto [result, status] =
+        Post("http://" + HostAndPort(site) + site.m_strPath, headers, FormRecordText(record), *this);
+    if (result != CURLE_OK)
+        return Refuse();
+    // An error page is no acceptance, however much it looks like one.
+    if (status < 200 || status >= 300)
+    {
+        m_strLastResponse = m_strSubmitReply;
+        return Refuse();
+    }
+    return ParseSubmitBody(m_strSubmitReply.GetBuffer()) || Refuse();
 }

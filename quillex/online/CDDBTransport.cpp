@@ -1,5 +1,6 @@
 // The commands, over the client's own socket and through WinINet.
 #include "Fetch.h"
+#include "HttpReply.h"
 
 #include <quillex/foundation/Shell.h>
 
@@ -17,6 +18,14 @@ constexpr int kReceiveStep = 4096;
 constexpr DWORD kAlsoSingleLine = 1;
 constexpr DWORD kAlsoSingleLineToo = 2;
 constexpr DWORD kPauseBeforeReading = 500;
+
+// Of a reply with a status line in the 2xx range.
+bool Succeeded(const char* text)
+{
+    web::ReplyReader reader(nullptr);
+    reader.Take(text);
+    return reader.Current() != web::ReplyReader::State::kHeaders && reader.Status() >= 200 && reader.Status() < 300;
+}
 
 CString DiscIdText(DWORD discId)
 {
@@ -70,11 +79,18 @@ char* CCDDB::FindHTTPBody(const char* text)
 
 BOOL CCDDB::ReadResponse(CHTTPSocket& socket, char* terminator, char*& buffer, int initialSize, DWORD mode)
 {
-    std::string text;
+    // The reply as it came, and its body without chunk framing, which ends the reply when the headers give a length
+    // or chunks: such a reply is whole only when all of it came.
+    std::string text, body;
+    web::ReplyReader reader([&](std::string_view bytes) { body.append(bytes); });
+    const auto framed = [&] {
+        return reader.Current() != web::ReplyReader::State::kHeaders &&
+               (reader.Length() || reader.Header("Transfer-Encoding"));
+    };
     const auto isSingleLineReply = [&](bool closed) {
-        const char* const body =
+        const char* const start =
             mode == kAlsoSingleLine || mode == kAlsoSingleLineToo ? FindHTTPBody(text.c_str()) : nullptr;
-        return body && (closed || std::strchr(body, '\n')) && !AnnouncesLines(GetCDDBReponseCode(body));
+        return start && (closed || std::strchr(start, '\n')) && !AnnouncesLines(GetCDDBReponseCode(start));
     };
 
     // A server that sends a byte now and then would otherwise hold the caller for as long as it likes.
@@ -94,12 +110,26 @@ BOOL CCDDB::ReadResponse(CHTTPSocket& socket, char* terminator, char*& buffer, i
         const int received = socket.Receive(piece.data(), piece.size());
         if (received <= 0)
         {
-            whole = received == 0 && isSingleLineReply(true);
+            reader.End(received == 0);
+            whole = !framed() && received == 0 && isSingleLineReply(true);
             break;
         }
-
+        const std::string_view bytes(piece.data(), received);
+        if (reader.Take(bytes) == web::ReplyReader::State::kBroken && framed())
+            break;
+        if (framed())
+        {
+            if (reader.Current() != web::ReplyReader::State::kWhole)
+                continue;
+            // A reply of a length or in chunks ends there; its body is what the parsers read.
+            text = reader.Headers() + body;
+            const size_t end = text.find(terminator, reader.Headers().size());
+            whole = end != text.npos || isSingleLineReply(true);
+            text.resize(std::min(end, text.size()));
+            break;
+        }
         const size_t searched = text.size() - std::min(text.size(), std::strlen(terminator));
-        const size_t end = text.append(piece.data(), received).find(terminator, searched);
+        const size_t end = text.append(bytes).find(terminator, searched);
         text.resize(std::min(end, text.size()));
         whole = end != text.npos || isSingleLineReply(false);
     }
@@ -142,8 +172,9 @@ CCDDB::Exchange CCDDB::Ask(const CCDDBSite& site, const CString& command, DWORD 
     char* text = nullptr;
     char terminator[] = "\r\n.\r\n";
     const BOOL arrived = ReadResponse(socket, terminator, text, kReceiveStep, mode);
+    // An error page is no answer, however much its body looks like one.
     Exchange exchange{Exchange::kAnswered, std::unique_ptr<char[]>(text),
-                      arrived && text ? FindHTTPBody(text) : nullptr};
+                      arrived && text && Succeeded(text) ? FindHTTPBody(text) : nullptr};
     if (!exchange.body)
     {
         exchange.outcome = arrived ? Exchange::kNoBody : Exchange::kNoAnswer;
@@ -192,6 +223,13 @@ BOOL CCDDB::Status(CCDDBSite& site, CCDDBStatus& status)
 
 BOOL CCDDB::Query(CCDDBSite& site, DWORD discId, const Positions& positions, Matches& results, bool discIdOnly)
 {
+    bool throughWinInet = false;
+    return Query(site, discId, positions, results, discIdOnly, throughWinInet);
+}
+
+BOOL CCDDB::Query(CCDDBSite& site, DWORD discId, const Positions& positions, Matches& results, bool discIdOnly,
+                  bool& throughWinInet)
+{
     UpdateServer(site);
     const CString command = m_strProxyHost.IsEmpty() ? QueryCommand(discId, positions, discIdOnly)
                                                      : FullQuery(discId, positions, discIdOnly);
@@ -202,6 +240,7 @@ BOOL CCDDB::Query(CCDDBSite& site, DWORD discId, const Positions& positions, Mat
     case Exchange::kAnswered:
         return ParseQueryBody(exchange.body, DiscIdText(discId), results);
     case Exchange::kNoAnswer:
+        throughWinInet = true;
         return QueryHTTP(site, discId, positions, results, discIdOnly);
     case Exchange::kNoSocket:
         WriteLog("Create socket failed.");
@@ -244,7 +283,7 @@ BOOL CCDDB::ParseFetched(CString& text, const std::function<BOOL(char*)>& parse)
     const bool cutOff = AnnouncesLines(GetCDDBReponseCode(text)) && !CString(text).TrimRight().View().ends_with("\n.");
     const BOOL parsed = cutOff ? Refuse() : parse(text.GetBuffer());
     WriteLog(parsed ? "Parsed correctly\n" : "Not parsed correctly\n");
-    return parsed;
+    return parsed || Refuse();
 }
 
 BOOL CCDDB::QueryHTTP(CCDDBSite& site, DWORD discId, const Positions& positions, Matches& results, bool discIdOnly)

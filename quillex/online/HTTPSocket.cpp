@@ -1,7 +1,12 @@
 #include "HTTPSocket.h"
 
+#include "HttpReply.h"
+
+#include <ws2tcpip.h>
+
 #include <cstring>
 #include <optional>
+#include <string>
 
 CHTTPSocket::~CHTTPSocket()
 {
@@ -125,4 +130,41 @@ BOOL CHTTPSocket::IsReadible(int& readable, DWORD timeoutMs)
         return FALSE;
     readable = count > 0;
     return TRUE;
+}
+
+bool web::ConnectToHost(CHTTPSocket& socket, const char* host, int port, DWORD timeoutMs)
+{
+    socket.Close();
+    const addrinfo hints{.ai_family = AF_UNSPEC, .ai_socktype = SOCK_STREAM, .ai_protocol = IPPROTO_TCP};
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (!host || !*host || ::getaddrinfo(host, service.c_str(), &hints, &found) != 0)
+    {
+        ::WSASetLastError(WSAEINVAL);
+        return false;
+    }
+    int error = WSAEINVAL;
+    for (const addrinfo* address = found; address; address = address->ai_next)
+    {
+        socket.m_hSocket = ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
+        if (socket.m_hSocket == INVALID_SOCKET)
+        {
+            error = ::WSAGetLastError();
+            continue;
+        }
+        const bool begun = SetBlocking(socket.m_hSocket, false) &&
+                           (::connect(socket.m_hSocket, address->ai_addr, int(address->ai_addrlen)) == 0 ||
+                            ::WSAGetLastError() == WSAEWOULDBLOCK);
+        const bool connected = begun && Connected(socket.m_hSocket, timeoutMs);
+        error = ::WSAGetLastError();
+        if (connected && SetBlocking(socket.m_hSocket, true))
+        {
+            ::freeaddrinfo(found);
+            return true;
+        }
+        socket.Close();
+    }
+    ::freeaddrinfo(found);
+    ::WSASetLastError(error);
+    return false;
 }

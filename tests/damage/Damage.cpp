@@ -15,9 +15,10 @@ namespace
 // The emulated machine is slow; a good case takes milliseconds.
 constexpr DWORD kCaseDeadline = 20'000;
 constexpr UINT kCrashExitCode = 3;
-// Checking takes longer than most cases. QUILLEX_DAMAGE_HEAP_CHECKS=each checks after every case, to find the one
-// that damaged a heap.
-const size_t kCasesPerHeapCheck = std::getenv("QUILLEX_DAMAGE_HEAP_CHECKS") ? 1 : 32;
+// Checking the heaps takes longer than most cases, and longer the more they hold. QUILLEX_DAMAGE_HEAP_CHECKS=each also
+// checks, after every case, the blocks that the case allocated and left, which finds the one that overran its own.
+constexpr size_t kCasesPerHeapCheck = 32;
+const bool g_checkEachCase = std::getenv("QUILLEX_DAMAGE_HEAP_CHECKS") != nullptr;
 
 struct CurrentCase
 {
@@ -100,6 +101,78 @@ bool Allowed(size_t size, void* caller)
     return false;
 }
 
+// The heap blocks that the running case allocated and has not freed, kept without allocating.
+class CaseBlocks
+{
+public:
+    CaseBlocks() { ::InitializeCriticalSection(&m_lock); }
+
+    void Clear()
+    {
+        ::EnterCriticalSection(&m_lock);
+        m_count = 0;
+        m_overflowed = false;
+        ::LeaveCriticalSection(&m_lock);
+    }
+
+    void Add(HANDLE heap, void* block)
+    {
+        if (!block)
+            return;
+        ::EnterCriticalSection(&m_lock);
+        if (m_count < kMost)
+            m_blocks[m_count++] = {heap, block};
+        else
+            m_overflowed = true;
+        ::LeaveCriticalSection(&m_lock);
+    }
+
+    void Remove(void* block)
+    {
+        ::EnterCriticalSection(&m_lock);
+        // Blocks are mostly freed in the reverse order of their allocation.
+        for (size_t i = m_count; i-- > 0;)
+        {
+            if (m_blocks[i].second == block)
+            {
+                m_blocks[i] = m_blocks[--m_count];
+                break;
+            }
+        }
+        ::LeaveCriticalSection(&m_lock);
+    }
+
+    bool Whole()
+    {
+        ::EnterCriticalSection(&m_lock);
+        bool whole = true;
+        for (size_t i = 0; i < m_count && whole; ++i)
+            whole = ::HeapValidate(m_blocks[i].first, 0, m_blocks[i].second) != FALSE;
+        ::LeaveCriticalSection(&m_lock);
+        return whole;
+    }
+
+private:
+    static constexpr size_t kMost = 16 * 1024;
+    CRITICAL_SECTION m_lock;
+    std::pair<HANDLE, void*> m_blocks[kMost];
+    size_t m_count = 0;
+    bool m_overflowed = false;
+};
+
+CaseBlocks g_caseBlocks;
+
+bool Recording()
+{
+    return g_checkEachCase && g_case.running;
+}
+
+HANDLE RuntimeHeap()
+{
+    static const HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    return heap;
+}
+
 struct Originals
 {
     decltype(&std::malloc) malloc;
@@ -111,33 +184,68 @@ struct Originals
     decltype(&::GlobalReAlloc) globalReAlloc;
     decltype(&::LocalAlloc) localAlloc;
     decltype(&::VirtualAlloc) virtualAlloc;
+    decltype(&std::free) free;
+    decltype(&::HeapFree) heapFree;
 } g_original;
+
+// The block, noted as the running case's when each case is checked.
+void* Noted(HANDLE heap, void* block)
+{
+    if (Recording())
+        g_caseBlocks.Add(heap, block);
+    return block;
+}
 
 void* __cdecl Malloc(size_t size)
 {
-    return Allowed(size, __builtin_return_address(0)) ? g_original.malloc(size) : nullptr;
+    return Allowed(size, __builtin_return_address(0)) ? Noted(RuntimeHeap(), g_original.malloc(size)) : nullptr;
 }
 
 void* __cdecl Calloc(size_t count, size_t size)
 {
     const bool fits = size == 0 || count <= SIZE_MAX / size;
-    return Allowed(fits ? count * size : SIZE_MAX, __builtin_return_address(0)) ? g_original.calloc(count, size)
-                                                                                : nullptr;
+    return Allowed(fits ? count * size : SIZE_MAX, __builtin_return_address(0))
+               ? Noted(RuntimeHeap(), g_original.calloc(count, size))
+               : nullptr;
 }
 
 void* __cdecl Realloc(void* block, size_t size)
 {
-    return Allowed(size, __builtin_return_address(0)) ? g_original.realloc(block, size) : nullptr;
+    if (!Allowed(size, __builtin_return_address(0)))
+        return nullptr;
+    void* const moved = g_original.realloc(block, size);
+    if (Recording() && moved)
+        g_caseBlocks.Remove(block);
+    return Noted(RuntimeHeap(), moved);
+}
+
+void __cdecl Free(void* block)
+{
+    if (Recording())
+        g_caseBlocks.Remove(block);
+    g_original.free(block);
 }
 
 LPVOID WINAPI HeapAllocWatched(HANDLE heap, DWORD flags, SIZE_T size)
 {
-    return Allowed(size, __builtin_return_address(0)) ? g_original.heapAlloc(heap, flags, size) : nullptr;
+    return Allowed(size, __builtin_return_address(0)) ? Noted(heap, g_original.heapAlloc(heap, flags, size)) : nullptr;
 }
 
 LPVOID WINAPI HeapReAllocWatched(HANDLE heap, DWORD flags, LPVOID block, SIZE_T size)
 {
-    return Allowed(size, __builtin_return_address(0)) ? g_original.heapReAlloc(heap, flags, block, size) : nullptr;
+    if (!Allowed(size, __builtin_return_address(0)))
+        return nullptr;
+    void* const moved = g_original.heapReAlloc(heap, flags, block, size);
+    if (Recording() && moved)
+        g_caseBlocks.Remove(block);
+    return Noted(heap, moved);
+}
+
+BOOL WINAPI HeapFreeWatched(HANDLE heap, DWORD flags, LPVOID block)
+{
+    if (Recording())
+        g_caseBlocks.Remove(block);
+    return g_original.heapFree(heap, flags, block);
 }
 
 HGLOBAL WINAPI GlobalAllocWatched(UINT flags, SIZE_T size)
@@ -200,7 +308,9 @@ void WatchAllocations()
                   Find<decltype(&::GlobalAlloc)>("kernel32.dll", "GlobalAlloc"),
                   Find<decltype(&::GlobalReAlloc)>("kernel32.dll", "GlobalReAlloc"),
                   Find<decltype(&::LocalAlloc)>("kernel32.dll", "LocalAlloc"),
-                  Find<decltype(&::VirtualAlloc)>("kernel32.dll", "VirtualAlloc")};
+                  Find<decltype(&::VirtualAlloc)>("kernel32.dll", "VirtualAlloc"),
+                  Find<decltype(&std::free)>("msvcrt.dll", "free"),
+                  Find<decltype(&::HeapFree)>("kernel32.dll", "HeapFree")};
     const auto as = [](auto function) { return reinterpret_cast<void*>(function); };
     const std::vector<std::pair<void*, void*>> replacements = {{as(g_original.malloc), as(Malloc)},
                                                                {as(g_original.calloc), as(Calloc)},
@@ -210,7 +320,9 @@ void WatchAllocations()
                                                                {as(g_original.globalAlloc), as(GlobalAllocWatched)},
                                                                {as(g_original.globalReAlloc), as(GlobalReAllocWatched)},
                                                                {as(g_original.localAlloc), as(LocalAllocWatched)},
-                                                               {as(g_original.virtualAlloc), as(VirtualAllocWatched)}};
+                                                               {as(g_original.virtualAlloc), as(VirtualAllocWatched)},
+                                                               {as(g_original.free), as(Free)},
+                                                               {as(g_original.heapFree), as(HeapFreeWatched)}};
     char system[MAX_PATH] = "";
     ::GetSystemDirectoryA(system, MAX_PATH);
     HMODULE modules[512];
@@ -385,6 +497,7 @@ int Feed(const char* reader, const std::vector<std::string>& seeds, const Plan& 
         g_case.bytes = &inputs[number];
         g_case.started = ::GetTickCount();
         g_largestAllocation = 0;
+        g_caseBlocks.Clear();
         g_case.running = true;
         try
         {
@@ -405,6 +518,10 @@ int Feed(const char* reader, const std::vector<std::string>& seeds, const Plan& 
             const std::type_info* type = abi::__cxa_current_exception_type();
             ADD_FAILURE() << reader << " case " << number << " let out " << (type ? type->name() : "an exception");
         }
+        g_case.running = false;
+        EXPECT_TRUE(!g_checkEachCase || g_caseBlocks.Whole())
+            << reader << " case " << number << " overran a block that it allocated";
+        g_case.running = true;
         const bool check = number % kCasesPerHeapCheck == kCasesPerHeapCheck - 1 || number + 1 == inputs.size();
         EXPECT_TRUE(!check || HeapsAreWhole()) << reader << " case " << number << " or one of the "
                                                << kCasesPerHeapCheck - 1 << " before it damaged a heap";

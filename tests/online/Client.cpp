@@ -111,6 +111,8 @@ TEST_F(Client, BothRoadsReadALongRecord)
         EXPECT_EQ(record.m_strExtendedData.GetLength(), 70'000);
         EXPECT_EQ(record.m_saTrackExtendedData.GetSize(), 3);
     }
+    const std::string request = server->Request(1);
+    EXPECT_FALSE(Cached("http://" + server->Host() + request.substr(4, request.find(" HTTP/") - 4).c_str()));
 }
 
 TEST_F(Client, BothRoadsRefuseABadRecord)
@@ -216,6 +218,139 @@ TEST_F(Client, EveryRoadEndsWithinItsDeadlineHoweverTheServerBehaves)
             EXPECT_EQ(client.GetLastError(), DWORD{WSAETIMEDOUT});
         }
     }
+}
+
+TEST_F(Client, TheWinInetRoadLeavesNothingRunningAfterItsDeadline)
+{
+    constexpr DWORD kTimeout = 250, kWholeReply = 4 * kTimeout, kQueryPause = 500;
+    // For a loaded machine; far shorter than the servers' stalls.
+    constexpr DWORD kMargin = 3000, kStall = 30'000;
+    const std::pair<const char*, Server::Reply> servers[] = {
+        {"drips its body", {kHeaders + "210 rock\r\n", Server::Drip(kStall)}},
+        {"never ends a header line", {"HTTP/1.0 200 OK\r\nX-Slow: ", Server::Drip(kStall)}},
+        {"sends header lines without end", {"HTTP/1.0 200 OK\r\n", Server::kHeadersForEver}},
+        {"redirects to itself", {"HTTP/1.0 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n"}}};
+    client.SetTimeout(kTimeout);
+    MessageBoxes boxes;
+    const int before = ThreadsOfTheLibrary();
+    for (const auto& [behaviour, reply] : servers)
+    {
+        for (const bool query : {true, false})
+        {
+            server.emplace(std::vector<Server::Reply>{reply}, true);
+            site = server->Site();
+            const ULONGLONG start = ::GetTickCount64();
+            EXPECT_TRUE(Fails([&] {
+                return query ? client.QueryHTTP(site, kDiscId, DiscPositions(), matches, false)
+                             : client.ReadHTTP(site, kDiscId, "rock", record);
+            })) << behaviour;
+            EXPECT_LT(::GetTickCount64() - start, kWholeReply + kQueryPause + kMargin) << behaviour;
+            EXPECT_TRUE(WaitUntil([&] { return ThreadsOfTheLibrary() <= before; }, kMargin)) << behaviour;
+            EXPECT_TRUE(WaitUntil([&] { return server->Open() == 0; }, kMargin)) << behaviour;
+            EXPECT_LE(server->Requests(), 21u) << behaviour;
+        }
+    }
+}
+
+// At its deadline a request's connection is shut, and only that one: the host's own connection to the same server,
+// opened while the request waits, goes on.
+TEST_F(Client, TheWinInetRoadShutsNoConnectionOfTheHosts)
+{
+    constexpr DWORD kTimeout = 250, kMargin = 3000, kStall = 30'000;
+    server.emplace(std::vector<Server::Reply>{{kHeaders + "210 rock\r\n", Server::Drip(kStall)}}, true);
+    site = server->Site();
+    client.SetTimeout(kTimeout);
+    const SOCKET own = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_NE(own, INVALID_SOCKET);
+    std::thread host([&] {
+        ::Sleep(2 * kTimeout);
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = ::htons(USHORT(server->Port()))};
+        address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+        const std::string request = "GET / HTTP/1.0\r\n\r\n";
+        EXPECT_EQ(::connect(own, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::send(own, request.data(), int(request.size()), 0), int(request.size()));
+    });
+    MessageBoxes boxes;
+    EXPECT_TRUE(Fails([&] { return client.ReadHTTP(site, kDiscId, "rock", record); }));
+    host.join();
+    EXPECT_TRUE(WaitUntil([&] { return server->Open() == 1; }, kMargin));
+    char piece[256];
+    const ULONGLONG start = ::GetTickCount64();
+    int received = 0;
+    while (received >= 0 && ::GetTickCount64() - start < kMargin)
+    {
+        const int got = ::recv(own, piece, sizeof piece, 0);
+        received = got > 0 ? received + got : -1;
+    }
+    EXPECT_GT(received, 0) << "the host's connection was shut";
+    ::closesocket(own);
+}
+
+TEST_F(Client, AnErrorPageIsNoAnswerOnAnyRoad)
+{
+    const auto errorPage = [](const std::string& body) {
+        return Server::Reply{"HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/plain\r\n\r\n" + body};
+    };
+    CString text;
+    const struct
+    {
+        const char* road;
+        std::string body;
+        std::function<BOOL()> call;
+    } roads[] = {
+        {"message of the day", "210 motd\r\nHello\r\n.\r\n", [&] { return client.MessageOfTheDay(site, text); }},
+        {"read", "210 rock\r\n" + DiscText() + ".\r\n", [&] { return client.Read(site, kDiscId, "rock", record); }},
+        {"query", "200 rock 14034b03 A / Song\r\n",
+         [&] { return client.Query(site, kDiscId, DiscPositions(), matches, false); }},
+        {"WinINet query", "200 rock 14034b03 A / Song\r\n",
+         [&] { return client.QueryHTTP(site, kDiscId, DiscPositions(), matches, false); }},
+        {"WinINet read", "210 rock\r\n" + DiscText() + ".\r\n",
+         [&] { return client.ReadHTTP(site, kDiscId, "rock", record); }},
+        {"submission", "200 OK", [&] { return client.Submit(site, "rock", "a@b", record, "", 0); }}};
+    MessageBoxes boxes;
+    for (const auto& [road, body, call] : roads)
+    {
+        Serve({errorPage(body)});
+        EXPECT_FALSE(call()) << road;
+        EXPECT_EQ(client.GetLastError(), 10043u) << road;
+        EXPECT_EQ(server->Requests(), 1u) << road;
+    }
+}
+
+TEST_F(Client, AReplyThatDoesNotArriveWholeFailsWithTheErrorOfOne)
+{
+    const std::string body = "211 close\r\nrock 14034b03 A / Song\r\n.\r\n";
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string lengthOf = "HTTP/1.0 200 OK\r\nContent-Length: ";
+    const std::pair<const char*, Server::Reply> replies[] = {
+        {"a reset", {kHeaders + body.substr(0, 20), Server::kReset}},
+        {"a short chunk", {chunked + "100\r\n" + body.substr(0, 30)}},
+        {"shorter than its length", {lengthOf + "1000\r\n\r\n" + body}}};
+    client.SetTimeout(500);
+    for (const auto& [fault, reply] : replies)
+    {
+        server.emplace(std::vector<Server::Reply>{reply}, true);
+        site = server->Site();
+        EXPECT_FALSE(client.Query(site, kDiscId, DiscPositions(), matches, false)) << fault;
+        EXPECT_EQ(client.GetLastError(), 10043u) << fault;
+    }
+
+    // Whole, in chunks or of its length, the same reply is read on the own socket.
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", body.size() - 10);
+    Serve({{chunked + size + body.substr(0, body.size() - 10) + "\r\n",
+            "a\r\n" + body.substr(body.size() - 10) + "\r\n0\r\n\r\n"},
+           {lengthOf + std::to_string(body.size()) + "\r\n\r\n" + body}});
+    for (const char* how : {"in chunks", "of its length"})
+    {
+        EXPECT_TRUE(client.Query(site, kDiscId, DiscPositions(), matches, false)) << how;
+        EXPECT_EQ(matches.GetSize(), 1) << how;
+    }
+    EXPECT_EQ(server->Requests(), 2u);
+
+    site.m_nPort = ClosedPort();
+    EXPECT_FALSE(client.Submit(site, "rock", "a@b", record, "", 0));
+    EXPECT_NE(client.GetLastError(), 0u);
 }
 
 // With the signature that hosts are given, so that this overrides it.

@@ -164,7 +164,21 @@ void Patch(const CString& path, size_t at, std::string_view bytes)
     file.Write(bytes.data(), bytes.size());
 }
 
-Damage::Damage(unsigned seed, std::vector<std::string_view> tokens) : m_random(seed), m_tokens(std::move(tokens))
+namespace
+{
+
+// Another QUILLEX_DAMAGE_SEED makes other damage, to look further; 1, or none, makes the usual.
+unsigned RunSeed()
+{
+    const char* const seed = std::getenv("QUILLEX_DAMAGE_SEED");
+    return seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 1;
+}
+
+} // namespace
+
+// Each reader keeps a seed of its own, apart from those of the others in every run.
+Damage::Damage(unsigned seed, std::vector<std::string_view> tokens)
+    : m_random(seed + (RunSeed() - 1) * 1000), m_tokens(std::move(tokens))
 {
     m_tokens.insert(m_tokens.end(), std::begin(kCommonTokens), std::end(kCommonTokens));
 }

@@ -180,7 +180,7 @@ TEST_F(Installation, ADownloadShowsItsProgress)
         EXPECT_EQ(ReadBytes(folder / "file"), body);
         const std::vector<std::string> expected =
             announced
-                ? std::vector<std::string>{"Initializing download", "75", "Download in progress", "100",
+                ? std::vector<std::string>{"Initializing download", "Download in progress", "75", "100",
                                            "Finalizing download"}
                 : std::vector<std::string>{"Initializing download", "Download in progress", "Finalizing download"};
         EXPECT_TRUE(shown.Showed(expected)) << testing::PrintToString(shown.All());
@@ -198,16 +198,24 @@ TEST_F(Installation, ADownloadFailsAfterASilenceButNotWhileBytesCome)
     // For a loaded machine; far shorter than the servers' stalls.
     constexpr DWORD kMargin = 3000, kStall = 12'000;
     const qx::ScopedValue timeout(g_dwDownloadTimeout, kTimeout);
-    const std::pair<const char*, Server::Reply> stalls[] = {
-        {"silent from the start", {Server::Silence(kStall)}},
-        {"silent midway", {HeadersFor(1000) + std::string(500, 'x'), Server::Silence(kStall), "end"}},
-        {"never ends its headers", {"HTTP/1.0 200 OK\r\nX-Slow: ", Server::Drip(kStall)}}};
-    for (const auto& [stall, reply] : stalls)
+    // Header bytes that drip are news too, but all of them must be there within four time-outs.
+    const struct
+    {
+        const char* stall;
+        Server::Reply reply;
+        DWORD limit;
+    } stalls[] = {
+        {"silent from the start", {Server::Silence(kStall)}, kTimeout},
+        {"silent midway", {HeadersFor(1000) + std::string(500, 'x'), Server::Silence(kStall), "end"}, kTimeout},
+        {"never ends its headers",
+         {"HTTP/1.0 200 OK\r\nX-Slow: ", Server::Drip(kStall)},
+         CCDDB::kReplyTimeouts * kTimeout}};
+    for (const auto& [stall, reply, limit] : stalls)
     {
         Server server({reply});
         const ULONGLONG start = ::GetTickCount64();
         EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", folder / "file", true, nullptr), E_FAIL) << stall;
-        EXPECT_LT(::GetTickCount64() - start, kTimeout + kMargin) << stall;
+        EXPECT_LT(::GetTickCount64() - start, limit + kMargin) << stall;
     }
 
     // Cancel pressed while the server says nothing.

@@ -56,6 +56,21 @@ TEST(Lookup, NamesTheHostThatAnsweredThroughWinInet)
     EXPECT_EQ(client.m_strCDTitle, "Album");
 }
 
+TEST(Lookup, GoesOnThroughWinInetOnceAndLetsNoExceptionOut)
+{
+    Server server({{Server::kStaySilent}}, true);
+    CCDDB client;
+    client.SetTimeout(250);
+    client.SetProxyDetails("127.0.0.1", server.Port(), "", "");
+    const qx::ScopedValue retired(CCDDB::c_strRetiredHosts[0], "old"),
+        replacement(CCDDB::c_strReplacementHost, server.Host());
+    EXPECT_EQ(client.ReadFreeDBInfo("old.invalid", kDiscId, kOffsets, 3, nullptr), "old.invalid");
+    EXPECT_TRUE(client.m_vecTrackTitles.IsEmpty());
+    EXPECT_EQ(client.GetLastError(), 10043u);
+    // Once over the own socket, and once through WinINet.
+    EXPECT_EQ(server.Requests(), 2u);
+}
+
 TEST(Picker, RemembersOnlyAChoiceFromTheLocalDatabase)
 {
     constexpr char kKey[] = "Software\\Tallowin\\StoredLocalFreeDBDiscs";

@@ -1,5 +1,9 @@
 #include "Server.h"
 
+#include <tlhelp32.h>
+#include <wininet.h>
+#include <winternl.h>
+
 #include <cstdio>
 
 namespace test
@@ -29,7 +33,7 @@ std::string ReceiveRequest(SOCKET client)
 
 } // namespace
 
-Server::Server(std::vector<Reply> replies)
+Server::Server(std::vector<Reply> replies, bool repeatLast)
 {
     WSADATA winsock;
     ::WSAStartup(MAKEWORD(2, 2), &winsock);
@@ -45,13 +49,18 @@ Server::Server(std::vector<Reply> replies)
     ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
     m_port = ::ntohs(address.sin_port);
 
-    m_thread = std::thread([this, replies] {
+    m_thread = std::thread([this, replies, repeatLast] {
         std::vector<std::jthread> answers;
-        for (const Reply& reply : replies)
+        for (size_t next = 0; next < replies.size() && !m_stopping; next += !repeatLast || next + 1 < replies.size())
         {
             const SOCKET client = ::accept(m_listener, nullptr, nullptr);
-            if (client != INVALID_SOCKET)
-                answers.emplace_back([this, client, &reply] { Answer(client, reply); });
+            if (client == INVALID_SOCKET)
+                break;
+            ++m_open;
+            answers.emplace_back([this, client, &reply = replies[next]] {
+                Answer(client, reply);
+                --m_open;
+            });
         }
     });
 }
@@ -76,32 +85,51 @@ void Server::Answer(SOCKET client, const Reply& reply)
     const std::string filler(16 * 1024, 'x');
     for (const std::string& piece : reply)
     {
-        if (&piece != reply.data() && !Wait(kBetweenPieces))
+        if (&piece != reply.data() && !Wait(kBetweenPieces, client))
             return;
-        if (piece == kStaySilent)
-            Wait(INFINITE);
+        if (piece == kStaySilent && !Wait(INFINITE, client))
+            return;
         while (piece == kGoOnForEver && !m_stopping && ::send(client, filler.data(), filler.size(), 0) > 0)
             ::Sleep(1);
+        const std::string headerLine = "X-More: " + std::string(100, 'x') + "\r\n";
+        while (piece == kHeadersForEver && !m_stopping && ::send(client, headerLine.data(), headerLine.size(), 0) > 0)
+            ::Sleep(1);
+        if (piece == kReset)
+        {
+            const linger abrupt{1, 0};
+            ::setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abrupt), sizeof abrupt);
+            return;
+        }
         DWORD length = 0;
         if (std::sscanf(piece.c_str(), "<silence:%lu>", &length) == 1)
-            Wait(length);
+        {
+            if (!Wait(length, client))
+                return;
+        }
         else if (std::sscanf(piece.c_str(), "<drip:%lu>", &length) == 1)
         {
             for (const ULONGLONG end = ::GetTickCount64() + length;
-                 ::GetTickCount64() < end && Wait(kBetweenPieces) && ::send(client, "x", 1, 0) > 0;)
+                 ::GetTickCount64() < end && Wait(kBetweenPieces, client) && ::send(client, "x", 1, 0) > 0;)
                 ;
         }
-        else if (piece != kStaySilent && piece != kGoOnForEver)
+        else if (piece != kStaySilent && piece != kGoOnForEver && piece != kHeadersForEver)
             ::send(client, piece.data(), piece.size(), 0);
     }
 }
 
-bool Server::Wait(DWORD milliseconds) const
+bool Server::Wait(DWORD milliseconds, SOCKET client) const
 {
     for (const ULONGLONG end = ::GetTickCount64() + milliseconds; !m_stopping; ::Sleep(5))
     {
         if (milliseconds != INFINITE && ::GetTickCount64() >= end)
             return true;
+        // A client that has left ends the answer.
+        fd_set readable{1, {client}};
+        timeval now{};
+        char next;
+        if (client != INVALID_SOCKET && ::select(0, &readable, nullptr, nullptr, &now) == 1 &&
+            ::recv(client, &next, 1, MSG_PEEK) <= 0)
+            return false;
     }
     return false;
 }
@@ -112,6 +140,12 @@ CCDDBSite Server::Site(BOOL queryScript) const
     site.m_strAddress = "127.0.0.1";
     site.m_nPort = m_port;
     return site;
+}
+
+size_t Server::Requests()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_requests.size();
 }
 
 std::string Server::Request(size_t index)
@@ -152,6 +186,38 @@ FullListener::~FullListener()
     for (const SOCKET waiting : m_waiting)
         ::closesocket(waiting);
     ::closesocket(m_listener);
+}
+
+bool Cached(const CString& address)
+{
+    DWORD size = 0;
+    return ::GetUrlCacheEntryInfoA(address, nullptr, &size) || ::GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
+int ThreadsOfTheLibrary()
+{
+    using Query = NTSTATUS(WINAPI*)(HANDLE, THREADINFOCLASS, void*, ULONG, ULONG*);
+    const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+    constexpr auto kStartAddress = static_cast<THREADINFOCLASS>(9);
+    const auto* const library = reinterpret_cast<const BYTE*>(::GetModuleHandleA("quillex.dll"));
+    const auto* const headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        library + reinterpret_cast<const IMAGE_DOS_HEADER*>(library)->e_lfanew);
+    const auto base = reinterpret_cast<ULONG_PTR>(library), end = base + headers->OptionalHeader.SizeOfImage;
+
+    const qx::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{.dwSize = sizeof entry};
+    int count = 0;
+    for (bool more = ::Thread32First(snapshot.Get(), &entry); more; more = ::Thread32Next(snapshot.Get(), &entry))
+    {
+        const qx::UniqueHandle thread(entry.th32OwnerProcessID == ::GetCurrentProcessId()
+                                          ? ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID)
+                                          : nullptr);
+        ULONG_PTR start = 0;
+        count += thread && query(thread.Get(), kStartAddress, &start, sizeof start, nullptr) == 0 && start >= base &&
+                 start < end;
+    }
+    return count;
 }
 
 int ClosedPort()

@@ -19,26 +19,35 @@ public:
     using Reply = std::vector<std::string>;
     static inline const std::string kStaySilent = "<silence>";
     static inline const std::string kGoOnForEver = "<endless>";
+    // Header lines without end.
+    static inline const std::string kHeadersForEver = "<endless headers>";
+    // Breaks the connection off with a reset rather than closing it.
+    static inline const std::string kReset = "<reset>";
     // Says nothing for so long, or sends a byte every 30 ms for so long, and then goes on with the next piece.
     static std::string Silence(DWORD milliseconds) { return "<silence:" + std::to_string(milliseconds) + ">"; }
     static std::string Drip(DWORD milliseconds) { return "<drip:" + std::to_string(milliseconds) + ">"; }
 
-    explicit Server(std::vector<Reply> replies);
+    // With `repeatLast`, the last reply answers every further connection.
+    explicit Server(std::vector<Reply> replies, bool repeatLast = false);
     ~Server();
 
     int Port() const { return m_port; }
     CString Host() const { return ("127.0.0.1:" + std::to_string(m_port)).c_str(); }
     CCDDBSite Site(BOOL queryScript = TRUE) const;
     std::string Request(size_t index);
+    size_t Requests();
+    // The connections that are still being answered: one that the client leaves is given up at its next send.
+    int Open() const { return m_open; }
 
 private:
     void Answer(SOCKET client, const Reply& reply);
-    // False when the server stops first.
-    bool Wait(DWORD milliseconds) const;
+    // False when the server stops first, or the client leaves.
+    bool Wait(DWORD milliseconds, SOCKET client = INVALID_SOCKET) const;
 
     SOCKET m_listener;
     int m_port = 0;
     std::atomic<bool> m_stopping = false;
+    std::atomic<int> m_open = 0;
     std::mutex m_mutex;
     std::vector<std::string> m_requests;
     std::thread m_thread;
@@ -66,6 +75,12 @@ inline Server::Reply Ok(const std::string& body)
 {
     return {kHeaders + body};
 }
+
+// Whether WinINet's cache holds a copy of what the address gave.
+bool Cached(const CString& address);
+
+// The threads of this process that began in the library's own code.
+int ThreadsOfTheLibrary();
 
 // A port that nothing listens on.
 int ClosedPort();

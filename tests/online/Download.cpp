@@ -1,0 +1,195 @@
+// Downloads against servers that misbehave: each fails on time, leaves the host's file as it was, and leaves nothing
+// running behind it.
+#include "Server.h"
+
+#include <ws2tcpip.h>
+
+using namespace test;
+
+namespace
+{
+
+constexpr DWORD kTimeout = 1000;
+// For a loaded machine; far shorter than the servers' stalls.
+constexpr DWORD kMargin = 3000, kStall = 12'000;
+constexpr char kHostsFile[] = "the host's own file";
+const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+std::string HeadersFor(size_t length)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+std::vector<std::string> FilesIn(const CString& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = ::FindFirstFileA(folder + "\\*", &found);
+    for (bool more = search != INVALID_HANDLE_VALUE; more; more = ::FindNextFileA(search, &found))
+    {
+        if (found.cFileName[0] != '.')
+            names.emplace_back(found.cFileName);
+    }
+    if (search != INVALID_HANDLE_VALUE)
+        ::FindClose(search);
+    return names;
+}
+
+struct Download : testing::Test
+{
+    Download() { WriteBytes(target, kHostsFile); }
+
+    const TempFolder folder;
+    const CString target = folder / "file";
+    const qx::ScopedValue<DWORD> timeout{g_dwDownloadTimeout, kTimeout};
+};
+
+TEST_F(Download, AFailureLeavesTheHostsFileAsItWasAndEndsOnTime)
+{
+    const std::string body = RandomBytes(64 * 1024);
+    const Server::Reply redirect = {"HTTP/1.0 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n"};
+    const std::pair<const char*, std::vector<Server::Reply>> servers[] = {
+        {"an error page", {{"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 9\r\n\r\nerror 500"}}},
+        {"a missing file", {{"HTTP/1.0 404 Not Found\r\n\r\n210 ok\r\n"}}},
+        {"a body shorter than its length", {{HeadersFor(body.size()) + body.substr(0, 1000)}}},
+        {"a body longer than its length", {{HeadersFor(1000) + body.substr(0, 2000)}}},
+        {"a reset", {{HeadersFor(body.size()) + body.substr(0, 20'000), Server::kReset}}},
+        {"no status line", {{body}}},
+        {"a chunk size that is not hex", {{kChunked + "zz\r\nabc\r\n0\r\n\r\n"}}},
+        {"a short chunk", {{kChunked + "100\r\n" + body.substr(0, 50)}}},
+        {"an overflowing chunk", {{kChunked + "a\r\n" + body.substr(0, 50) + "\r\n0\r\n\r\n"}}},
+        {"a redirect loop", {redirect}},
+        {"endless headers", {{"HTTP/1.0 200 OK\r\n", Server::kHeadersForEver}}},
+        {"silence", {{Server::Silence(kStall)}}}};
+    for (const auto& [behaviour, replies] : servers)
+    {
+        Server server(replies, true);
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", target, true, nullptr), E_FAIL) << behaviour;
+        EXPECT_LT(::GetTickCount64() - start, kTimeout + kMargin) << behaviour;
+        EXPECT_TRUE(ReadBytes(target) == kHostsFile) << behaviour;
+        EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"file"}) << behaviour;
+        EXPECT_LE(server.Requests(), 21u) << behaviour;
+        // The request itself has ended, so the server's next send finds the connection gone.
+        EXPECT_TRUE(WaitUntil([&] { return server.Open() == 0; }, kMargin)) << behaviour;
+    }
+}
+
+TEST_F(Download, ReplacesTheHostsFileOnlyWhenWhole)
+{
+    const std::string body = RandomBytes(40'000, 7);
+    std::string chunks;
+    for (size_t at = 0; at < body.size(); at += 9000)
+    {
+        const std::string piece = body.substr(at, 9000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zX;x=y\r\n", piece.size());
+        chunks += size + piece + "\r\n";
+    }
+    const std::pair<const char*, Server::Reply> servers[] = {
+        {"with a length", {HeadersFor(body.size()) + body}},
+        {"in chunks", {kChunked + chunks.substr(0, 5000), chunks.substr(5000) + "0\r\nX-Trailer: 1\r\n\r\n"}},
+        {"to the end of the connection", {"HTTP/1.0 200 OK\r\n\r\n" + body}},
+        {"after a few redirects", {"HTTP/1.1 301 Moved\r\nLocation: /b\r\n\r\n"}}};
+    Server server({servers[0].second, servers[1].second, servers[2].second, servers[3].second, servers[3].second,
+                   servers[0].second});
+    for (const auto& [how, reply] : servers)
+    {
+        WriteBytes(target, kHostsFile);
+        EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", target, true, nullptr), S_OK) << how;
+        EXPECT_EQ(ReadBytes(target), body) << how;
+        EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"file"}) << how;
+        EXPECT_FALSE(Cached("http://" + server.Host() + "/file")) << how;
+    }
+    EXPECT_TRUE(server.Request(4).starts_with("GET /b HTTP/1.1\r\n"));
+}
+
+// A host name, a port and a query reach the server as given; a redirect to https goes on there through the system's
+// own transfer, and one to a local file is not followed.
+TEST_F(Download, FollowsARedirectToHttpsButNotToAFile)
+{
+    WSADATA winsock;
+    ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &winsock), 0);
+    // Takes the connection that the redirect leads to, and keeps what it sends.
+    const SOCKET secure = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{.sin_family = AF_INET};
+    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    ASSERT_EQ(::bind(secure, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(secure, 1), 0);
+    ASSERT_EQ(::getsockname(secure, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    WriteBytes(folder / "local", "a local file");
+    const std::string toSecure = "https://127.0.0.1:" + std::to_string(::ntohs(address.sin_port)) + "/b";
+    const std::string toFile = "file:///" + std::string(folder / "local");
+    for (const std::string& location : {toSecure, toFile})
+    {
+        Server server({{"HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n"}});
+        const CString host = ("localhost:" + std::to_string(server.Port())).c_str();
+        EXPECT_EQ(DownloadFile("http://" + host + "/file?x=1#part", target, true, nullptr), E_FAIL) << location;
+        EXPECT_TRUE(server.Request(0).starts_with("GET /file?x=1 HTTP/1.1\r\nHost: " + std::string(host) + "\r\n"))
+            << server.Request(0);
+        EXPECT_TRUE(ReadBytes(target) == kHostsFile) << location;
+    }
+    fd_set waiting{1, {secure}};
+    timeval wait{kMargin / 1000, 0};
+    ASSERT_EQ(::select(0, &waiting, nullptr, nullptr, &wait), 1) << "the redirect to https was not followed";
+    const SOCKET reached = ::accept(secure, nullptr, nullptr);
+    ASSERT_NE(reached, INVALID_SOCKET);
+    char first = 0;
+    // The TLS handshake begins with a record of type 22.
+    EXPECT_EQ(::recv(reached, &first, 1, 0), 1);
+    EXPECT_EQ(first, 0x16);
+    ::closesocket(reached);
+    ::closesocket(secure);
+    ::WSACleanup();
+}
+
+TEST_F(Download, ReachesAnIpv6Address)
+{
+    WSADATA winsock;
+    ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &winsock), 0);
+    const SOCKET listener = ::socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in6 address{.sin6_family = AF_INET6, .sin6_addr = in6addr_loopback};
+    int length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string request;
+    std::thread server([&] {
+        const SOCKET client = ::accept(listener, nullptr, nullptr);
+        char piece[4096];
+        while (request.find("\r\n\r\n") == request.npos)
+        {
+            const int received = ::recv(client, piece, sizeof piece, 0);
+            if (received <= 0)
+                break;
+            request.append(piece, received);
+        }
+        const std::string reply = HeadersFor(2) + "ok";
+        ::send(client, reply.data(), int(reply.size()), 0);
+        ::closesocket(client);
+    });
+    const std::string host = "[::1]:" + std::to_string(::ntohs(address.sin6_port));
+    EXPECT_EQ(DownloadFile(("http://" + host + "/v6").c_str(), target, true, nullptr), S_OK);
+    // Should no connection have come, this ends the wait for one.
+    ::closesocket(listener);
+    server.join();
+    ::WSACleanup();
+    EXPECT_EQ(ReadBytes(target), "ok");
+    EXPECT_TRUE(request.starts_with("GET /v6 HTTP/1.1\r\nHost: " + host + "\r\n")) << request;
+}
+
+TEST_F(Download, BytesThatDripCountAsNews)
+{
+    constexpr DWORD kShortTimeout = 250;
+    const qx::ScopedValue<DWORD> shorter(g_dwDownloadTimeout, kShortTimeout);
+    // A byte every 30 ms from the first byte of the reply, headers and all.
+    Server::Reply drip;
+    for (const char c : "HTTP/1.0 200 OK\r\n\r\n" + std::string(40, 'd'))
+        drip.emplace_back(1, c);
+    Server server({drip});
+    EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", target, true, nullptr), S_OK);
+    EXPECT_EQ(ReadBytes(target), std::string(40, 'd'));
+}
+
+} // namespace
