@@ -150,6 +150,7 @@ TEST(FinishedFrame, DependsOnTheScreenAloneAfterPacksOfDamagedSongs)
             const std::string label = std::string(name) + ", " + settings.name;
             EXPECT_EQ(Compare(played.frame, jumped.frame), Difference()) << label;
             EXPECT_EQ(Compare(played.mask, jumped.mask), Difference()) << label;
+            EXPECT_EQ(Compare(played.picture, jumped.picture), Difference()) << label;
             if (std::string_view(name) == "tile in the top row" && settings.hqx && !settings.gradient)
                 Snapshot("cdg-frame-after-a-jump", jumped.frame);
         }
