@@ -157,4 +157,28 @@ TEST(FinishedFrame, DependsOnTheScreenAloneAfterPacksOfDamagedSongs)
     }
 }
 
+// Packs of every kind at random, a few a second, show what a song may hold anywhere on the screen.
+TEST(FinishedFrame, WithItsMaskDependsOnTheScreenAloneInASongOfRandomPacks)
+{
+    const Settings settings{"mask and shadow", 0, true, 2, false};
+    const TempFolder folder;
+    for (const int every : {7, 13, 19})
+    {
+        std::string song = RandomSong(20 * 300, every);
+        for (size_t pack = 0; pack * CDG::kPackBytes < song.size(); ++pack)
+        {
+            if (pack % every != 0)
+                song[pack * CDG::kPackBytes + 1] = CDG::kIdle;
+        }
+        WriteBytes(folder / "song.cdg", song);
+        for (const double seconds : {10.5, 15.2})
+        {
+            const Finished played = PlayingOn(folder / "song.cdg", settings, seconds);
+            const Finished jumped = JumpingThere(folder / "song.cdg", settings, seconds);
+            EXPECT_EQ(Compare(played.frame, jumped.frame), Difference()) << every << " " << seconds;
+            EXPECT_EQ(Compare(played.mask, jumped.mask), Difference()) << every << " " << seconds;
+        }
+    }
+}
+
 } // namespace
