@@ -9,8 +9,11 @@ namespace
 {
 
 constexpr int kFramesPerSecond = 30;
-// A host that plays along finishes a frame every half second, and the renderer's emulator saves its state every five.
+// A host that plays along finishes a frame every half second.
 constexpr int kFramesBetweenFinished = 15;
+// The renderer saves the state of every fifth second that it plays through.
+constexpr int kSecondsBetweenStates = 5;
+constexpr int kSongSeconds = 20;
 
 struct Settings
 {
@@ -104,14 +107,14 @@ Finished JumpingThere(const char* song, const Settings& settings, double seconds
     CCDGRenderer renderer;
     Apply(renderer.m_emulator, settings);
     EXPECT_TRUE(renderer.Open(song));
-    renderer.GetFrame(seconds + 5);
+    renderer.GetFrame(seconds + kSecondsBetweenStates);
     return FinishedAt(renderer, seconds);
 }
 
 // The lyric song with the pack in place of the idle one at that time.
 std::string LyricSongWith(const SongWriter& pack, double seconds)
 {
-    std::string song = demo::MakeLyricSong(20);
+    std::string song = demo::MakeLyricSong(kSongSeconds);
     size_t at = CCDGInputFile::TimeToPack(seconds) * CDG::kPackBytes;
     while (song[at + 1] != CDG::kIdle)
         at += CDG::kPackBytes;
@@ -164,7 +167,7 @@ TEST(FinishedFrame, WithItsMaskDependsOnTheScreenAloneInASongOfRandomPacks)
     const TempFolder folder;
     for (const int every : {7, 13, 19})
     {
-        std::string song = RandomSong(20 * 300, every);
+        std::string song = RandomSong(kSongSeconds * CDG::kPacksPerSecond, every);
         for (size_t pack = 0; pack * CDG::kPackBytes < song.size(); ++pack)
         {
             if (pack % every != 0)
