@@ -353,12 +353,12 @@ void CCDGEmulator::UpdateMaskOutline()
     ResetMask(Grown(modified, radius) - offset);
     if (radius == 0)
         return;
-    // Pixels this far outside the modified area reach into the part that has just been reset.
-    Plane(m_dibScreen)
-        .ForEach(Clipped(Grown(modified, 2 * radius), WindowRect() + offset), [&](BYTE index, int x, int y) {
-            if (index != m_nPresetColor)
-                mask.Fill(Grown({x, y, x + 1, y + 1}, radius) - offset, kCovered);
-        });
+    // Pixels this far outside the modified area reach into the part that has just been reset. Those of the border area
+    // widen the mask as they do when they are drawn.
+    Plane(m_dibScreen).ForEach(Grown(modified, 2 * radius), [&](BYTE index, int x, int y) {
+        if (index != m_nPresetColor)
+            mask.Fill(Grown({x, y, x + 1, y + 1}, radius) - offset, kCovered);
+    });
 }
 
 void CCDGEmulator::Scrolled(const Scroll& scroll, CSize previousOffsets)
@@ -401,6 +401,10 @@ void CCDGEmulator::ScrollMask(const Scroll& scroll, CSize previousOffsets)
         ScrollPicture(m_dibMask, {scroll.shift, scroll.wrap, fill});
     if (m_b32Bit)
         mask.ForEach(ScreenRect(), [&](BYTE& level, int x, int y) { level = levels.At(x, y); });
+    // The widening is to be made anew at the edges that the picture has left and entered, and the tiles erased since it
+    // was last made have moved: the mask is then that of the scrolled screen, as after a restore.
+    if (scroll.shift != CSize())
+        m_rcModified = ScreenRect();
 }
 
 const CCDGEmulatorBase::GradientCurves& CCDGEmulator::GetGradientCurves()

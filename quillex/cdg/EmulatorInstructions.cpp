@@ -169,6 +169,10 @@ void CCDGEmulatorBase::Process_PresetMemory(const CCDGEmulatorPack& pack)
         SetPixelRect(ScreenRect(), colour);
         ClearMask();
     }
+    // What counts as background changes without a pixel drawn: the mask is made anew from the screen, as after a
+    // restore, so that the finished frame does not depend on how the screen was reached.
+    else if (colour != m_nPresetColor)
+        AddToModified(ScreenRect());
     m_nPresetColor = colour;
 }
 

@@ -83,6 +83,13 @@ CDib* CCDGRenderer::GetFrame(double seconds)
     PlayUpTo(target);
     m_emulator.m_dCurrentTime = m_dCurrentTime;
     m_emulator.ReadyScreen();
+    // A restore leaves the mask unwidened until the next finished frame, and erased tiles leave it too wide; with a
+    // 32-bit picture it is the picture's alpha, which is to be the same however the moment was reached.
+    if (m_emulator.m_bMaskEnabled)
+    {
+        m_emulator.UpdateMaskOutline();
+        m_emulator.ClearModified();
+    }
     return &m_emulator.m_dibOutput;
 }
 
