@@ -31,7 +31,8 @@ constexpr int kHttpPort = 80;
 // them reports its progress, unless the percentage changes.
 constexpr DWORD kPollInterval = 50;
 // Large reads keep a fast transfer from spending its time in calls.
-constexpr int kReceiveStep = 256 * 1024;
+constexpr int kReceiveStep = 1024 * 1024;
+constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 
 // While its server is silent, urlmon calls back nothing, and its wait lets none of this thread's messages through, so
 // neither a time-out nor Cancel can act on this thread. This watch stops the binding from a thread of its own once the
@@ -456,6 +457,8 @@ public:
         CHTTPSocket socket;
         if (Ended() || !web::ConnectToHost(socket, address.host, address.port, g_dwDownloadTimeout))
             return Fail();
+        ::setsockopt(socket.m_hSocket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&kReceiveBuffer),
+                     sizeof kReceiveBuffer);
         const CString request = "GET " + address.path + " HTTP/1.1\r\nHost: " + address.authority +
                                 "\r\nAccept: */*\r\nConnection: close\r\nCache-Control: no-cache\r\n\r\n";
         Report(0, 0, BINDSTATUS_SENDINGREQUEST);
