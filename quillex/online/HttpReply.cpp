@@ -161,7 +161,6 @@ bool ReplyReader::ReadBlock(std::string_view block)
     if (!status)
         return false;
     m_status = *status;
-    m_headers.assign(statusLine).append("\r\n");
     for (size_t start = lineEnd + 1; (lineEnd = block.find('\n', start)) != block.npos; start = lineEnd + 1)
     {
         const std::string_view line = WithoutCr(block.substr(start, lineEnd - start));
@@ -178,9 +177,7 @@ bool ReplyReader::ReadBlock(std::string_view block)
         if (colon != line.npos)
             m_fields.emplace_back(Trimmed(line.substr(0, colon)), Trimmed(line.substr(colon + 1)));
     }
-    for (const auto& [name, value] : m_fields)
-        m_headers.append(name).append(": ").append(value).append("\r\n");
-    m_headers.append("\r\n");
+    m_headers.assign(block);
     return true;
 }
 

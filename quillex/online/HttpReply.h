@@ -59,8 +59,7 @@ public:
     std::optional<unsigned long long> Length() const { return m_length; }
     bool Chunked() const { return m_chunked; }
     unsigned long long BodyBytes() const { return m_bodyBytes; }
-    // The status line and the headers of the final reply, each line ending in CR LF, with the blank line that ends
-    // them.
+    // The status line and the headers of the final reply as they came, with the blank line that ends them.
     const std::string& Headers() const { return m_headers; }
 
 private:

@@ -357,7 +357,7 @@ TEST_F(Client, PassesOverInterimRepliesOnItsOwnSocket)
 {
     const std::string interim = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n";
     Serve({{interim + kHeaders + "210 motd\r\nHello\r\n.\r\n"},
-           {"HTTP/1.1 102 Processing\r\n\r\n", "HTTP/1.0 200 OK\n\n200 rock 14034b03 A / Song\n"}});
+           {"HTTP/1.1 102 Processing\r\n\r\n", kHeaders + "200 rock 14034b03 A / Song\r\n"}});
     CString text;
     EXPECT_TRUE(client.MessageOfTheDay(site, text)) << client.GetLastError();
     EXPECT_EQ(text, "Hello");
