@@ -27,9 +27,11 @@ namespace
 constexpr std::string_view kPlainHttp = "http://";
 constexpr std::string_view kSecureHttp = "https://";
 constexpr int kHttpPort = 80;
-// How often a transfer that waits for bytes lets the user press Cancel, and how often at most a transfer that receives
-// them reports its progress, unless the percentage changes.
+// How often a transfer that waits for bytes lets the user press Cancel, and how often a transfer that receives them
+// reports its progress at least.
 constexpr DWORD kPollInterval = 50;
+// A new percentage is shown no sooner than this after the last; more often would only slow a fast transfer down.
+constexpr ULONGLONG kShortestReport = 20;
 // Large reads keep a fast transfer from spending its time in calls.
 constexpr int kReceiveStep = 1024 * 1024;
 constexpr int kReceiveBuffer = 4 * 1024 * 1024;
@@ -525,7 +527,9 @@ private:
             const ULONG max = static_cast<ULONG>(reader.Length().value_or(0));
             const ULONG progress = static_cast<ULONG>(reader.BodyBytes());
             const ULONGLONG now = max == 0 ? 0 : 100ULL * std::min(progress, max) / max;
-            if (!begun || state == State::kWhole || now != percent || heard - reported >= kPollInterval)
+            const ULONGLONG since = heard - reported;
+            if (!begun || state == State::kWhole || (now != percent && since >= kShortestReport) ||
+                since >= kPollInterval)
             {
                 Report(progress, max, begun ? BINDSTATUS_DOWNLOADINGDATA : BINDSTATUS_BEGINDOWNLOADDATA);
                 if (!begun)
