@@ -394,16 +394,21 @@ std::string WithoutDotSegments(std::string_view input)
     return output;
 }
 
-// Spaces, control characters and bytes beyond ASCII go out percent-encoded.
+// Spaces, control characters and bytes beyond ASCII go out as curl sends them: percent-encoded, but a space in the
+// query as a plus.
 std::string Encoded(std::string_view text)
 {
-    constexpr char kDigits[] = "0123456789ABCDEF";
+    constexpr char kDigits[] = "0123456789abcdef";
     std::string encoded;
+    bool inQuery = false;
     for (const char c : text)
     {
         const auto byte = static_cast<unsigned char>(c);
+        inQuery |= c == '?';
         if (byte > ' ' && byte < 0x7F)
             encoded += c;
+        else if (c == ' ' && inQuery)
+            encoded += '+';
         else
             encoded.append({'%', kDigits[byte >> 4], kDigits[byte & 0xF]});
     }

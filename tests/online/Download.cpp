@@ -187,7 +187,7 @@ TEST_F(Download, FollowsARelativeRedirectWhereABrowserWould)
                  {"/a", "/b?next=http://elsewhere/", "GET /b?next=http://elsewhere/ "},
                  {"/dir/sub/a", "../up", "GET /dir/up "},
                  {"/dir/a", "./p/../q#part", "GET /dir/q "},
-                 {"/a", "/fi nal", "GET /fi%20nal "}};
+                 {"/a", "/fi nal?a b\xE9", "GET /fi%20nal?a+b%e9 "}};
     for (const auto& [from, location, request] : cases)
     {
         Server server({{"HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n"}, Ok("here")});
