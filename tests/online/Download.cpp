@@ -208,6 +208,21 @@ TEST_F(Download, FollowsARelativeRedirectWhereABrowserWould)
     }
 }
 
+// Node sends its interim replies through writeContinue and writeEarlyHints.
+TEST_F(Download, TakesTheInterimRepliesOfANodeServer)
+{
+    const std::string pid = folder.Run(
+        "node -e \"require('http').createServer((q, r) => { r.writeContinue(); "
+        "r.writeEarlyHints({link: '</a>; rel=preload'}); r.writeHead(200, {'Content-Length': 2}); r.end('ok'); })"
+        ".listen(0, '127.0.0.1', function () { require('fs').writeFileSync('port', String(this.address().port)); })\" "
+        ">/dev/null 2>&1 & echo $!");
+    std::string port;
+    EXPECT_TRUE(WaitUntil([&] { return !(port = folder.Run("cat port 2>/dev/null || true")).empty(); }));
+    EXPECT_EQ(DownloadFile(("http://127.0.0.1:" + port + "/file").c_str(), target, true, nullptr), S_OK);
+    folder.Run("kill " + pid);
+    EXPECT_EQ(ReadBytes(target), "ok");
+}
+
 // A host name, a port and a query reach the server as given; a redirect to https goes on there through the system's
 // own transfer, and one to a local file is not followed.
 TEST_F(Download, FollowsARedirectToHttpsButNotToAFile)
