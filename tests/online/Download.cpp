@@ -208,6 +208,57 @@ TEST_F(Download, FollowsARelativeRedirectWhereABrowserWould)
     }
 }
 
+// The examples of RFC 3986 that stay on the server, from its base http://a/b/c/d;p?q; a fragment goes no further.
+TEST_F(Download, ResolvesARedirectAsTheExamplesOfTheAddressStandard)
+{
+    const std::pair<const char*, const char*> cases[] = {{"g", "/b/c/g"},
+                                                         {"./g", "/b/c/g"},
+                                                         {"g/", "/b/c/g/"},
+                                                         {"/g", "/g"},
+                                                         {"?y", "/b/c/d;p?y"},
+                                                         {"g?y", "/b/c/g?y"},
+                                                         {"#s", "/b/c/d;p?q"},
+                                                         {"g#s", "/b/c/g"},
+                                                         {"g?y#s", "/b/c/g?y"},
+                                                         {";x", "/b/c/;x"},
+                                                         {"g;x", "/b/c/g;x"},
+                                                         {"g;x?y#s", "/b/c/g;x?y"},
+                                                         {".", "/b/c/"},
+                                                         {"./", "/b/c/"},
+                                                         {"..", "/b/"},
+                                                         {"../", "/b/"},
+                                                         {"../g", "/b/g"},
+                                                         {"../..", "/"},
+                                                         {"../../", "/"},
+                                                         {"../../g", "/g"},
+                                                         {"../../../g", "/g"},
+                                                         {"../../../../g", "/g"},
+                                                         {"/./g", "/g"},
+                                                         {"/../g", "/g"},
+                                                         {"g.", "/b/c/g."},
+                                                         {".g", "/b/c/.g"},
+                                                         {"g..", "/b/c/g.."},
+                                                         {"..g", "/b/c/..g"},
+                                                         {"./../g", "/b/g"},
+                                                         {"./g/.", "/b/c/g/"},
+                                                         {"g/./h", "/b/c/g/h"},
+                                                         {"g/../h", "/b/c/h"},
+                                                         {"g;x=1/./y", "/b/c/g;x=1/y"},
+                                                         {"g;x=1/../y", "/b/c/y"},
+                                                         {"g?y/./x", "/b/c/g?y/./x"},
+                                                         {"g?y/../x", "/b/c/g?y/../x"},
+                                                         {"g#s/./x", "/b/c/g"},
+                                                         {"g#s/../x", "/b/c/g"}};
+    for (const auto& [location, path] : cases)
+    {
+        Server server({{"HTTP/1.1 302 Found\r\nLocation: " + std::string(location) + "\r\nContent-Length: 0\r\n\r\n"},
+                       Ok("here")});
+        EXPECT_EQ(DownloadFile("http://" + server.Host() + "/b/c/d;p?q", target, true, nullptr), S_OK) << location;
+        EXPECT_TRUE(server.Request(1).starts_with("GET " + std::string(path) + " HTTP/1.1\r\n"))
+            << location << ": " << server.Request(1);
+    }
+}
+
 // Node sends its interim replies through writeContinue and writeEarlyHints.
 TEST_F(Download, TakesTheInterimRepliesOfANodeServer)
 {
