@@ -227,6 +227,8 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
             return E_ABORT;
         }
         m_bDone |= status == BINDSTATUS_ENDDOWNLOADDATA && !m_bCancelled;
+        if (status == BINDSTATUS_BEGINDOWNLOADDATA || status == BINDSTATUS_DOWNLOADINGDATA)
+            m_counted = progress == progressMax ? std::optional<ULONGLONG>(progress) : std::nullopt;
         if (!m_pProgress)
             return S_OK;
         return AfxCallGuarded(E_FAIL, [&] {
@@ -243,6 +245,14 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
             m_bCancelled |=
                 AfxCallGuarded(false, [&] { return m_pProgress->CheckCancelButton() != FALSE; }) && !m_bDone;
         return m_bCancelled;
+    }
+
+    // Under Wine urlmon copies a file of this machine without reporting the end of its data. Its own success, with as
+    // many bytes saved as it counted in all, is that end.
+    void EndedWith(HRESULT result, ULONGLONG saved)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bDone |= SUCCEEDED(result) && !m_bCancelled && m_counted == saved;
     }
 
     // The outcome is written only here and in the reports above.
@@ -338,6 +348,8 @@ private:
     bool m_bCancelled = false;
     // A redirect too many, or a reply that did not arrive whole.
     bool m_bFailed = false;
+    // The bytes of the data when the last report counted all of them.
+    std::optional<ULONGLONG> m_counted;
 
     std::atomic<ULONG> m_references = 1;
     HMODULE m_library = nullptr;
@@ -381,6 +393,8 @@ void ThroughUrlmon(const CString& url, const CString& part, MyURLDownloadCallbac
     // that urlmon names as its copy is never deleted: for a local address it is the source itself.
     if (IsWebAddress(url.Wide().c_str()))
         ::DeleteUrlCacheEntryA(url);
+    else
+        callback.EndedWith(result, FileLength(part));
     const std::optional<DWORD> status = callback.m_status;
     const bool succeeded = !status || (*status >= HTTP_STATUS_OK && *status < HTTP_STATUS_AMBIGUOUS);
     const bool whole = !callback.m_announced || FileLength(part) == *callback.m_announced;

@@ -314,9 +314,8 @@ TEST_F(Download, FollowsARedirectToHttpsButNotToAFile)
     ::WSACleanup();
 }
 
-// The system names a local source as the copy that it keeps; the library never deletes it. Under Wine, urlmon copies
-// the file without telling the end of its data, so the download itself does not succeed.
-TEST_F(Download, LeavesALocalSourceAsItWas)
+// The system names a local source as the copy that it keeps; the library never deletes it, and takes the copy.
+TEST_F(Download, CopiesALocalSourceAndLeavesItAsItWas)
 {
     const CString source = folder / "source";
     const std::string bytes = RandomBytes(50'000, 5);
@@ -324,8 +323,9 @@ TEST_F(Download, LeavesALocalSourceAsItWas)
     g_deleted.clear();
     {
         const qx::ScopedValue noted(ImportOf(NotedDeletion, "kernel32.dll", "DeleteFileA"), NotedDeletion);
-        DownloadFile("file:///" + source, target, true, nullptr);
+        EXPECT_EQ(DownloadFile("file:///" + source, target, true, nullptr), S_OK);
     }
+    EXPECT_TRUE(ReadBytes(target) == bytes);
     for (const std::string& name : g_deleted)
         EXPECT_FALSE(CString(name.c_str()).Right(7).CompareNoCase("\\source") == 0) << name;
     // Once the system has let go of it, nothing holds it open any more.
