@@ -100,6 +100,7 @@ TEST_F(Download, AFailureLeavesTheHostsFileAsItWasAndEndsOnTime)
     for (const auto& [behaviour, replies] : servers)
     {
         Server server(replies, true);
+        WriteBytes(target, kHostsFile);
         const ULONGLONG start = ::GetTickCount64();
         EXPECT_EQ(DownloadFile("http://" + server.Host() + "/file", target, true, nullptr), E_FAIL) << behaviour;
         EXPECT_LT(::GetTickCount64() - start, kTimeout + kMargin) << behaviour;
