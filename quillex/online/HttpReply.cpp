@@ -1,5 +1,7 @@
 #include "HttpReply.h"
 
+#include <wininet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -11,9 +13,6 @@ namespace
 {
 
 constexpr int kHex = 16;
-constexpr int kNoContent = 204;
-constexpr int kNotModified = 304;
-constexpr int kSwitchingProtocols = 101;
 
 bool SameText(std::string_view a, std::string_view b)
 {
@@ -139,7 +138,7 @@ ReplyReader::State ReplyReader::TakeHeaders(std::string_view bytes)
             return m_state = State::kBroken;
         m_raw.erase(0, end);
         // An interim reply tells that the final one is coming; protocol switching was never asked for.
-        if (m_status >= 100 && m_status < 200 && m_status != kSwitchingProtocols)
+        if (m_status >= HTTP_STATUS_CONTINUE && m_status < HTTP_STATUS_OK && m_status != HTTP_STATUS_SWITCH_PROTOCOLS)
         {
             m_interimBytes += end;
             continue;
@@ -206,8 +205,8 @@ ReplyReader::State ReplyReader::Frame()
         return m_state = State::kBroken;
     m_state = State::kBody;
     // A reply to be followed or refused is not read on, unless asked; these have no body.
-    if (!read || m_status == kNoContent || m_status == kNotModified || m_status < 200 ||
-        (m_length && *m_length == 0 && !m_chunked))
+    if (!read || m_status == HTTP_STATUS_NO_CONTENT || m_status == HTTP_STATUS_NOT_MODIFIED ||
+        m_status < HTTP_STATUS_OK || (m_length && *m_length == 0 && !m_chunked))
         m_state = State::kWhole;
     return m_state;
 }
