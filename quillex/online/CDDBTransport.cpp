@@ -79,61 +79,55 @@ char* CCDDB::FindHTTPBody(const char* text)
 
 BOOL CCDDB::ReadResponse(CHTTPSocket& socket, char* terminator, char*& buffer, int initialSize, DWORD mode)
 {
-    // The reply as it came, and its body without chunk framing, which ends the reply when the headers give a length
-    // or chunks: such a reply is whole only when all of it came.
-    std::string text, body;
-    web::ReplyReader reader([&](std::string_view bytes) { body.append(bytes); });
-    const auto framed = [&] {
-        return reader.Current() != web::ReplyReader::State::kHeaders &&
-               (reader.Length() || reader.Header("Transfer-Encoding"));
-    };
+    using State = web::ReplyReader::State;
+    // The body without its framing, which is read whatever the status, up to the cap on every framing. The bytes of a
+    // reply whose headers never came whole are kept as they came.
+    std::string raw, body;
+    web::ReplyReader reader([&](std::string_view bytes) { body.append(bytes); },
+                            {.longestBody = kLongestText, .everyBody = true});
+    const std::string_view end = terminator ? terminator : "";
     const auto isSingleLineReply = [&](bool closed) {
-        const char* const start =
-            mode == kAlsoSingleLine || mode == kAlsoSingleLineToo ? FindHTTPBody(text.c_str()) : nullptr;
-        return start && (closed || std::strchr(start, '\n')) && !AnnouncesLines(GetCDDBReponseCode(start));
+        return (mode == kAlsoSingleLine || mode == kAlsoSingleLineToo) && (closed || body.find('\n') != body.npos) &&
+               !AnnouncesLines(GetCDDBReponseCode(body.c_str()));
     };
 
     // A server that sends a byte now and then would otherwise hold the caller for as long as it likes.
     const Deadline deadline(WholeReply(m_dwTimeout));
     bool whole = false;
-    for (std::vector<char> piece(std::max(initialSize, 1)); !whole && text.size() <= kLongestText;)
+    size_t endAt = body.npos;
+    for (std::vector<char> piece(std::max(initialSize, 1));;)
     {
-        int readable = 0;
-        const bool late = deadline.Passed();
-        if (!late && !socket.IsReadible(readable, deadline.Left(m_dwTimeout)))
-            break;
-        if (late || !readable)
+        if (deadline.Passed())
         {
             ::SetLastError(WSAETIMEDOUT);
             break;
         }
-        const int received = socket.Receive(piece.data(), piece.size());
-        if (received <= 0)
-        {
-            reader.End(received == 0);
-            whole = !framed() && received == 0 && isSingleLineReply(true);
+        const int received =
+            web::ReceiveWithin(socket, piece.data(), int(piece.size()), std::max<DWORD>(deadline.Left(m_dwTimeout), 1));
+        if (received == SOCKET_ERROR && ::WSAGetLastError() == WSAETIMEDOUT)
             break;
-        }
-        const std::string_view bytes(piece.data(), received);
-        if (reader.Take(bytes) == web::ReplyReader::State::kBroken && framed())
+        const std::string_view bytes(piece.data(), std::max(received, 0));
+        if (reader.Current() == State::kHeaders)
+            raw.append(bytes);
+        const size_t searched = body.size() - std::min(body.size(), end.size());
+        const State state = received > 0 ? reader.Take(bytes) : reader.End(received == 0);
+        if (state == State::kBroken)
             break;
-        if (framed())
-        {
-            if (reader.Current() != web::ReplyReader::State::kWhole)
-                continue;
-            // A reply of a length or in chunks ends there; its body is what the parsers read.
-            text = reader.Headers() + body;
-            const size_t end = text.find(terminator, reader.Headers().size());
-            whole = end != text.npos || isSingleLineReply(true);
-            text.resize(std::min(end, text.size()));
+        if (state == State::kHeaders)
+            continue;
+        // A reply of a length or in chunks ends there; one that the connection ends may end at the terminator.
+        const bool framed = reader.Length() || reader.Chunked();
+        if (framed && state != State::kWhole)
+            continue;
+        endAt = end.empty() ? body.npos : body.find(end, framed ? 0 : searched);
+        whole = endAt != body.npos || isSingleLineReply(state == State::kWhole);
+        if (whole || state == State::kWhole || received <= 0)
             break;
-        }
-        const size_t searched = text.size() - std::min(text.size(), std::strlen(terminator));
-        const size_t end = text.append(bytes).find(terminator, searched);
-        text.resize(std::min(end, text.size()));
-        whole = end != text.npos || isSingleLineReply(false);
     }
 
+    const std::string text = reader.Current() == State::kHeaders || reader.Headers().empty()
+                                 ? raw
+                                 : reader.Headers() + body.substr(0, std::min(endAt, body.size()));
     buffer = new char[text.size() + 1];
     std::copy_n(text.c_str(), text.size() + 1, buffer);
     if (!whole)
@@ -171,7 +165,21 @@ CCDDB::Exchange CCDDB::Ask(const CCDDBSite& site, const CString& command, DWORD 
 
     char* text = nullptr;
     char terminator[] = "\r\n.\r\n";
-    const BOOL arrived = ReadResponse(socket, terminator, text, kReceiveStep, mode);
+    BOOL arrived = FALSE;
+    // A host's own ReadResponse may throw too; no exception leaves a command.
+    try
+    {
+        arrived = ReadResponse(socket, terminator, text, kReceiveStep, mode);
+    }
+    catch (const std::exception&)
+    {
+        delete[] std::exchange(text, nullptr);
+    }
+    catch (CException* exception)
+    {
+        exception->Delete();
+        delete[] std::exchange(text, nullptr);
+    }
     // An error page is no answer, however much its body looks like one.
     Exchange exchange{Exchange::kAnswered, std::unique_ptr<char[]>(text),
                       arrived && text && Succeeded(text) ? FindHTTPBody(text) : nullptr};

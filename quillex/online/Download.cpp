@@ -27,9 +27,14 @@ namespace
 constexpr std::string_view kPlainHttp = "http://";
 constexpr std::string_view kSecureHttp = "https://";
 constexpr int kHttpPort = 80;
-// How often a transfer that waits for bytes lets the user press Cancel.
+// How often a transfer that waits for bytes lets the user press Cancel, and how often a transfer that receives them
+// reports its progress at least.
 constexpr DWORD kPollInterval = 50;
-constexpr int kReceiveStep = 16 * 1024;
+// A new percentage is shown no sooner than this after the last; more often would only slow a fast transfer down.
+constexpr ULONGLONG kShortestReport = 20;
+// Large reads keep a fast transfer from spending its time in calls.
+constexpr int kReceiveStep = 1024 * 1024;
+constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 
 // While its server is silent, urlmon calls back nothing, and its wait lets none of this thread's messages through, so
 // neither a time-out nor Cancel can act on this thread. This watch stops the binding from a thread of its own once the
@@ -221,9 +226,9 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
                 m_binding->Abort();
             return E_ABORT;
         }
-        if (status == BINDSTATUS_CACHEFILENAMEAVAILABLE && text)
-            m_cacheFile = CString(text);
         m_bDone |= status == BINDSTATUS_ENDDOWNLOADDATA && !m_bCancelled;
+        if (status == BINDSTATUS_BEGINDOWNLOADDATA || status == BINDSTATUS_DOWNLOADINGDATA)
+            m_counted = progress == progressMax ? std::optional<ULONGLONG>(progress) : std::nullopt;
         if (!m_pProgress)
             return S_OK;
         return AfxCallGuarded(E_FAIL, [&] {
@@ -235,8 +240,43 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
     // Whether the user has cancelled, once the end of the data was not yet reported.
     bool Poll()
     {
+        const std::lock_guard lock(m_mutex);
         if (m_pProgress)
-            m_bCancelled |= m_pProgress->CheckCancelButton() && !m_bDone;
+            m_bCancelled |=
+                AfxCallGuarded(false, [&] { return m_pProgress->CheckCancelButton() != FALSE; }) && !m_bDone;
+        return m_bCancelled;
+    }
+
+    // Under Wine urlmon copies a file of this machine without reporting the end of its data. Its own success, with as
+    // many bytes saved as it counted in all, is that end.
+    void EndedWith(HRESULT result, ULONGLONG saved)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bDone |= SUCCEEDED(result) && !m_bCancelled && m_counted == saved;
+    }
+
+    // The outcome is written only here and in the reports above.
+    void Fail()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bFailed = true;
+    }
+
+    bool Done()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_bDone;
+    }
+
+    bool Failed()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_bFailed;
+    }
+
+    bool Cancelled()
+    {
+        const std::lock_guard lock(m_mutex);
         return m_bCancelled;
     }
 
@@ -287,22 +327,29 @@ struct MyURLDownloadCallback final : IBindStatusCallback, IHttpNegotiate
             text += text.ends_with("\r\n") ? "\r\n" : "\r\n\r\n";
         web::ReplyReader reader(nullptr);
         reader.Take(text);
+        // urlmon saves a body that it decodes, which is longer than the length given.
+        const std::optional<std::string> coding = reader.Header("Content-Encoding");
+        if (coding && !coding->empty() && CString(coding->c_str()).CompareNoCase("identity") != 0)
+            return std::nullopt;
         return reader.Length();
     }
 
     CProgressDialog* m_pProgress = nullptr;
+    SilenceWatch* m_pWatch = nullptr;
+    // Of the HTTP reply, which an address of another kind does not have. A reply without a status line has 0.
+    std::optional<DWORD> m_status;
+    // The length of the body as it is saved, when the reply tells it.
+    std::optional<ULONGLONG> m_announced;
+
+private:
+    ~MyURLDownloadCallback() = default;
+
     bool m_bDone = false;
     bool m_bCancelled = false;
     // A redirect too many, or a reply that did not arrive whole.
     bool m_bFailed = false;
-    SilenceWatch* m_pWatch = nullptr;
-    // Of the HTTP reply, which an address of another kind does not have. A reply without a status line has 0.
-    std::optional<DWORD> m_status;
-    std::optional<ULONGLONG> m_announced;
-    CString m_cacheFile;
-
-private:
-    ~MyURLDownloadCallback() = default;
+    // The bytes of the data when the last report counted all of them.
+    std::optional<ULONGLONG> m_counted;
 
     std::atomic<ULONG> m_references = 1;
     HMODULE m_library = nullptr;
@@ -335,22 +382,24 @@ void ThroughUrlmon(const CString& url, const CString& part, MyURLDownloadCallbac
         callback.m_pWatch = &watch;
         result = ::URLDownloadToFileA(nullptr, url, part, 0, &callback);
         callback.DetachWatch();
-        if (watch.Expired() && !callback.m_bDone)
+        if (watch.Expired() && !callback.Done())
         {
             // The user may have pressed Cancel during the silence.
-            callback.m_bCancelled |= AfxCallGuarded(
-                false, [&] { return callback.m_pProgress && callback.m_pProgress->CheckCancelButton() != FALSE; });
-            callback.m_bFailed = true;
+            callback.Poll();
+            callback.Fail();
         }
     }
-    // urlmon keeps a copy in the cache whatever it is told.
-    ::DeleteUrlCacheEntryA(url);
-    if (!callback.m_cacheFile.IsEmpty())
-        ::DeleteFileA(callback.m_cacheFile);
+    // urlmon keeps a copy of a web page in the cache whatever it is told, and the entry goes by its address. The file
+    // that urlmon names as its copy is never deleted: for a local address it is the source itself.
+    if (IsWebAddress(url.Wide().c_str()))
+        ::DeleteUrlCacheEntryA(url);
+    else
+        callback.EndedWith(result, FileLength(part));
     const std::optional<DWORD> status = callback.m_status;
     const bool succeeded = !status || (*status >= HTTP_STATUS_OK && *status < HTTP_STATUS_AMBIGUOUS);
     const bool whole = !callback.m_announced || FileLength(part) == *callback.m_announced;
-    callback.m_bFailed |= FAILED(result) || !succeeded || !whole || !PathExists(part);
+    if (FAILED(result) || !succeeded || !whole || !PathExists(part))
+        callback.Fail();
 }
 
 struct Address
@@ -424,6 +473,8 @@ public:
         CHTTPSocket socket;
         if (Ended() || !web::ConnectToHost(socket, address.host, address.port, g_dwDownloadTimeout))
             return Fail();
+        ::setsockopt(socket.m_hSocket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&kReceiveBuffer),
+                     sizeof kReceiveBuffer);
         const CString request = "GET " + address.path + " HTTP/1.1\r\nHost: " + address.authority +
                                 "\r\nAccept: */*\r\nConnection: close\r\nCache-Control: no-cache\r\n\r\n";
         Report(0, 0, BINDSTATUS_SENDINGREQUEST);
@@ -464,35 +515,42 @@ private:
         using State = web::ReplyReader::State;
         std::vector<char> piece(kReceiveStep);
         bool begun = false;
+        ULONGLONG reported = 0;
+        std::optional<ULONGLONG> percent;
         // Header bytes that drip count as news too, but they must all be there by then.
         const ULONGLONG headersDue = ::GetTickCount64() + ULONGLONG{CCDDB::kReplyTimeouts} * g_dwDownloadTimeout;
         for (ULONGLONG heard = ::GetTickCount64(); !Ended();)
         {
             if (reader.Current() == State::kHeaders && ::GetTickCount64() > headersDue)
                 return State::kBroken;
-            int readable = 0;
-            if (!socket.IsReadible(readable, kPollInterval))
-                return State::kBroken;
-            if (!readable)
+            const int received =
+                web::ReceiveWithin(socket, piece.data(), static_cast<int>(piece.size()), kPollInterval);
+            if (received == SOCKET_ERROR && ::WSAGetLastError() == WSAETIMEDOUT)
             {
                 if (m_callback.Poll() || ::GetTickCount64() - heard > g_dwDownloadTimeout)
                     return State::kBroken;
                 continue;
             }
             heard = ::GetTickCount64();
-            const int received = socket.Receive(piece.data(), static_cast<int>(piece.size()));
             const State state =
                 received > 0 ? reader.Take({piece.data(), size_t(received)}) : reader.End(received == 0);
             if (state == State::kBroken || (state == State::kWhole && !reader.Succeeded()))
                 return state;
-            if (reader.Current() != State::kHeaders && reader.Succeeded())
+            if (reader.Current() == State::kHeaders || !reader.Succeeded())
+                continue;
+            const ULONG max = static_cast<ULONG>(reader.Length().value_or(0));
+            const ULONG progress = static_cast<ULONG>(reader.BodyBytes());
+            const ULONGLONG now = max == 0 ? 0 : 100ULL * std::min(progress, max) / max;
+            const ULONGLONG since = heard - reported;
+            if (!begun || state == State::kWhole || (now != percent && since >= kShortestReport) ||
+                since >= kPollInterval)
             {
-                const ULONG max = static_cast<ULONG>(reader.Length().value_or(0));
-                Report(static_cast<ULONG>(reader.BodyBytes()), max,
-                       begun ? BINDSTATUS_DOWNLOADINGDATA : BINDSTATUS_BEGINDOWNLOADDATA);
+                Report(progress, max, begun ? BINDSTATUS_DOWNLOADINGDATA : BINDSTATUS_BEGINDOWNLOADDATA);
                 if (!begun)
-                    Report(static_cast<ULONG>(reader.BodyBytes()), max, BINDSTATUS_DOWNLOADINGDATA);
+                    Report(progress, max, BINDSTATUS_DOWNLOADINGDATA);
                 begun = true;
+                reported = heard;
+                percent = now;
             }
             if (state == State::kWhole)
                 return state;
@@ -510,7 +568,7 @@ private:
 
     std::nullopt_t Fail()
     {
-        m_callback.m_bFailed = true;
+        m_callback.Fail();
         return std::nullopt;
     }
 
@@ -526,7 +584,7 @@ std::optional<CString> OverOwnConnection(CString url, const CString& part, MyURL
     WSADATA winsock;
     if (::WSAStartup(MAKEWORD(2, 2), &winsock) != 0)
     {
-        callback.m_bFailed = true;
+        callback.Fail();
         return std::nullopt;
     }
     Transfer transfer(callback, part);
@@ -537,11 +595,11 @@ std::optional<CString> OverOwnConnection(CString url, const CString& part, MyURL
         if (!next)
             break;
         url = *next;
-        if (!PlainHttp(url.View()) && !callback.m_bFailed)
+        if (!PlainHttp(url.View()) && !callback.Failed())
             elsewhere = url;
     }
-    if (!callback.m_bDone && !elsewhere)
-        callback.m_bFailed = true;
+    if (!callback.Done() && !elsewhere)
+        callback.Fail();
     ::WSACleanup();
     return elsewhere;
 }
@@ -565,16 +623,16 @@ HRESULT DownloadFile(CString url, CString file, bool, CWnd* owner)
     const CString part = PartFileBeside(file);
     auto* const callback = new MyURLDownloadCallback(&progress);
     if (part.IsEmpty())
-        callback->m_bFailed = true;
+        callback->Fail();
     else if (!PlainHttp(url.View()))
         ThroughUrlmon(url, part, *callback);
     else if (const std::optional<CString> elsewhere = OverOwnConnection(url, part, *callback))
         ThroughUrlmon(*elsewhere, part, *callback);
     callback->GiveUp();
 
-    const bool succeeded = callback->m_bDone && !callback->m_bFailed &&
+    const bool succeeded = callback->Done() && !callback->Failed() &&
                            ::MoveFileExA(part, file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
-    const HRESULT result = succeeded ? S_OK : callback->m_bCancelled ? E_ABORT : E_FAIL;
+    const HRESULT result = succeeded ? S_OK : callback->Cancelled() ? E_ABORT : E_FAIL;
     callback->EndCall();
     if (!succeeded && !part.IsEmpty())
         ::DeleteFileA(part);

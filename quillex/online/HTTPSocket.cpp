@@ -168,3 +168,14 @@ bool web::ConnectToHost(CHTTPSocket& socket, const char* host, int port, DWORD t
     ::WSASetLastError(error);
     return false;
 }
+
+int web::ReceiveWithin(CHTTPSocket& socket, char* buffer, int length, DWORD timeoutMs)
+{
+    // After a select, Wine's receive gives 0 for a connection that the peer broke off, as for one that it closed. A
+    // receive that waits by itself tells the two apart. No time-out is 0, which would wait for ever.
+    const DWORD timeout = std::max<DWORD>(timeoutMs, 1);
+    if (::setsockopt(socket.m_hSocket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                     sizeof timeout) == SOCKET_ERROR)
+        return SOCKET_ERROR;
+    return ::recv(socket.m_hSocket, buffer, length, 0);
+}

@@ -1,5 +1,7 @@
 #include "HttpReply.h"
 
+#include <wininet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -10,10 +12,6 @@ namespace web
 namespace
 {
 
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kEndOfHeaders = "\r\n\r\n";
-// A chunk-size line holds a number and perhaps an extension; nothing sound is longer.
-constexpr size_t kLongestChunkLine = 1024;
 constexpr int kHex = 16;
 
 bool SameText(std::string_view a, std::string_view b)
@@ -23,13 +21,39 @@ bool SameText(std::string_view a, std::string_view b)
     });
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 std::string_view Trimmed(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+// Lines end in LF, with or without a CR before it.
+std::string_view WithoutCr(std::string_view line)
+{
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// Just past the blank line that ends a block of header lines, or npos. A line end may begin at `from`.
+size_t EndOfBlock(std::string_view text, size_t from)
+{
+    for (size_t lf = text.find('\n', from); lf != text.npos; lf = text.find('\n', lf + 1))
+    {
+        if (lf + 1 < text.size() && text[lf + 1] == '\n')
+            return lf + 2;
+        if (lf + 2 < text.size() && text[lf + 1] == '\r' && text[lf + 2] == '\n')
+            return lf + 3;
+    }
+    return text.npos;
 }
 
 // "HTTP/1.1 200 OK" gives 200; anything else nothing.
@@ -57,27 +81,36 @@ std::optional<unsigned long long> NumberOf(std::string_view text, int base = 10)
     return number;
 }
 
+// The items of a list that may be spread over several headers, each a list of its own.
+std::vector<std::string_view> Items(const std::vector<std::pair<std::string, std::string>>& fields,
+                                    std::string_view name)
+{
+    std::vector<std::string_view> items;
+    for (const auto& [field, value] : fields)
+    {
+        if (!SameText(field, name))
+            continue;
+        std::string_view rest = value;
+        for (size_t comma; !rest.empty(); rest.remove_prefix(comma == rest.npos ? rest.size() : comma + 1))
+        {
+            comma = rest.find(',');
+            items.push_back(Trimmed(rest.substr(0, comma)));
+        }
+    }
+    return items;
+}
+
 } // namespace
 
 ReplyReader::State ReplyReader::Take(std::string_view bytes)
 {
     if (m_state == State::kHeaders)
-    {
-        const size_t before = m_headers.size();
-        m_headers.append(bytes);
-        const size_t end = m_headers.find(kEndOfHeaders, before < 3 ? 0 : before - 3);
-        if (end == m_headers.npos)
-            return m_state = m_headers.size() > kLongestHeaders ? State::kBroken : State::kHeaders;
-        const std::string rest = m_headers.substr(end + kEndOfHeaders.size());
-        m_headers.resize(end + kEndOfHeaders.size());
-        if (ReadHeaders() != State::kBody)
-            return m_state;
-        return ReadBody(rest);
-    }
+        return TakeHeaders(bytes);
     if (m_state == State::kBody)
         return ReadBody(bytes);
-    // Bytes after a whole reply make it longer than it said.
-    if (m_state == State::kWhole && !bytes.empty())
+    // Bytes after a whole body of a given length make it longer than it said. After the last chunk, or a body that
+    // was not read, they are no part of the reply.
+    if (m_state == State::kWhole && !bytes.empty() && m_length && !m_chunked && m_bodyBytes > 0)
         m_state = State::kBroken;
     return m_state;
 }
@@ -90,28 +123,90 @@ ReplyReader::State ReplyReader::End(bool cleanly)
     return m_state;
 }
 
-ReplyReader::State ReplyReader::ReadHeaders()
+ReplyReader::State ReplyReader::TakeHeaders(std::string_view bytes)
 {
-    const std::string_view all = m_headers;
-    const std::optional<int> status = StatusOf(all.substr(0, all.find(kLineEnd)));
-    if (!status || m_headers.size() > kLongestHeaders)
-        return m_state = State::kBroken;
+    const size_t before = m_raw.size();
+    m_raw.append(bytes);
+    for (size_t from = before < 2 ? 0 : before - 2;; from = 0)
+    {
+        const size_t end = EndOfBlock(m_raw, from);
+        if (m_interimBytes + std::min(end, m_raw.size()) > kLongestHeaders)
+            return m_state = State::kBroken;
+        if (end == m_raw.npos)
+            return m_state;
+        if (!ReadBlock(std::string_view(m_raw).substr(0, end)))
+            return m_state = State::kBroken;
+        m_raw.erase(0, end);
+        // An interim reply tells that the final one is coming; protocol switching was never asked for.
+        if (m_status >= HTTP_STATUS_CONTINUE && m_status < HTTP_STATUS_OK && m_status != HTTP_STATUS_SWITCH_PROTOCOLS)
+        {
+            m_interimBytes += end;
+            continue;
+        }
+        const std::string rest = std::move(m_raw);
+        m_raw.clear();
+        if (Frame() != State::kBody)
+            return m_state;
+        return ReadBody(rest);
+    }
+}
+
+bool ReplyReader::ReadBlock(std::string_view block)
+{
+    m_fields.clear();
+    size_t lineEnd = block.find('\n');
+    const std::string_view statusLine = WithoutCr(block.substr(0, lineEnd));
+    const std::optional<int> status = StatusOf(statusLine);
+    if (!status)
+        return false;
     m_status = *status;
-    if (const std::optional<std::string> coding = Header("Transfer-Encoding"))
+    for (size_t start = lineEnd + 1; (lineEnd = block.find('\n', start)) != block.npos; start = lineEnd + 1)
+    {
+        const std::string_view line = WithoutCr(block.substr(start, lineEnd - start));
+        if (line.empty())
+            break;
+        // An obsolete folded line goes on with the header before it.
+        if (IsBlank(line.front()))
+        {
+            if (!m_fields.empty() && !Trimmed(line).empty())
+                m_fields.back().second.append(" ").append(Trimmed(line));
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (colon != line.npos)
+            m_fields.emplace_back(Trimmed(line.substr(0, colon)), Trimmed(line.substr(colon + 1)));
+    }
+    m_headers.assign(block);
+    return true;
+}
+
+ReplyReader::State ReplyReader::Frame()
+{
+    if (const std::vector<std::string_view> codings = Items(m_fields, "Transfer-Encoding"); !codings.empty())
     {
         // Only chunking is asked for; a body in another coding cannot be told whole.
-        if (!SameText(Trimmed(*coding), "chunked"))
+        if (!std::ranges::all_of(codings, [](std::string_view coding) { return SameText(coding, "chunked"); }))
             return m_state = State::kBroken;
         m_chunked = true;
     }
-    else if (const std::optional<std::string> length = Header("Content-Length"))
+    else
     {
-        if (!(m_length = NumberOf(Trimmed(*length))))
-            return m_state = State::kBroken;
+        // Several lengths are one length when they are equal; otherwise the reply cannot be told whole.
+        for (const std::string_view item : Items(m_fields, "Content-Length"))
+        {
+            const std::optional<unsigned long long> length = NumberOf(item);
+            if (!length || (m_length && *m_length != *length))
+                return m_state = State::kBroken;
+            m_length = length;
+        }
     }
+    const bool read = Succeeded() || m_options.everyBody;
+    if (read && m_length && TooLong(*m_length))
+        return m_state = State::kBroken;
     m_state = State::kBody;
-    // A reply to be followed or refused is not read on; neither are these, which have no body.
-    if (!Succeeded() || m_status == 204 || (m_length && *m_length == 0 && !m_chunked))
+    // A reply to be followed or refused is not read on, unless asked; these have no body.
+    if (!read || m_status == HTTP_STATUS_NO_CONTENT || m_status == HTTP_STATUS_NOT_MODIFIED ||
+        m_status < HTTP_STATUS_OK || (m_length && *m_length == 0 && !m_chunked))
         m_state = State::kWhole;
     return m_state;
 }
@@ -124,14 +219,10 @@ bool ReplyReader::Redirects() const
 
 std::optional<std::string> ReplyReader::Header(std::string_view name) const
 {
-    std::string_view rest = m_headers;
-    rest.remove_prefix(std::min(rest.size(), rest.find(kLineEnd)));
-    for (size_t end; (end = rest.find(kLineEnd, kLineEnd.size())) != rest.npos; rest.remove_prefix(end))
+    for (const auto& [field, value] : m_fields)
     {
-        const std::string_view line = rest.substr(kLineEnd.size(), end - kLineEnd.size());
-        const size_t colon = line.find(':');
-        if (colon != line.npos && SameText(Trimmed(line.substr(0, colon)), name))
-            return std::string(Trimmed(line.substr(colon + 1)));
+        if (SameText(field, name))
+            return value;
     }
     return std::nullopt;
 }
@@ -145,7 +236,8 @@ ReplyReader::State ReplyReader::ReadBody(std::string_view bytes)
     }
     if (m_length && m_bodyBytes + bytes.size() > *m_length)
         return m_state = State::kBroken;
-    Deliver(bytes);
+    if (!Deliver(bytes))
+        return m_state = State::kBroken;
     if (m_length && m_bodyBytes == *m_length)
         m_state = State::kWhole;
     return m_state;
@@ -167,34 +259,42 @@ ReplyReader::State ReplyReader::DecodeChunks(size_t& used)
         if (m_chunkLeft && *m_chunkLeft > 0)
         {
             const size_t taken = static_cast<size_t>(std::min<unsigned long long>(*m_chunkLeft, rest.size()));
-            Deliver(rest.substr(0, taken));
+            if (!Deliver(rest.substr(0, taken)))
+                return State::kBroken;
             *m_chunkLeft -= taken;
             used += taken;
             if (*m_chunkLeft > 0)
                 return State::kBody;
             continue;
         }
-        const size_t end = rest.find(kLineEnd);
+        if (m_chunkLeft)
+        {
+            // The data of a chunk ends with a line end, and a chunk longer than its size has none there.
+            const size_t lineEnd = rest.starts_with('\n') ? 1 : rest.starts_with("\r\n") ? 2 : 0;
+            if (lineEnd == 0)
+                return rest.empty() || rest == "\r" ? State::kBody : State::kBroken;
+            used += lineEnd;
+            m_chunkLeft.reset();
+            continue;
+        }
+        const size_t end = rest.find('\n');
         if (end == rest.npos)
-            return rest.size() > kLongestChunkLine ? State::kBroken : State::kBody;
-        const std::string_view line = rest.substr(0, end);
-        used += end + kLineEnd.size();
+            return rest.size() > kLongestHeaders || m_trailerBytes + rest.size() > kLongestHeaders ? State::kBroken
+                                                                                                   : State::kBody;
+        const std::string_view line = WithoutCr(rest.substr(0, end));
+        used += end + 1;
         if (m_inTrailer)
         {
             if (line.empty())
                 return State::kWhole;
-            continue;
-        }
-        if (m_chunkLeft)
-        {
-            // The data of a chunk ends with a line end, and a chunk longer than its size has none there.
-            if (!line.empty())
+            if ((m_trailerBytes += end + 1) > kLongestHeaders)
                 return State::kBroken;
-            m_chunkLeft.reset();
             continue;
         }
+        if (end > kLongestHeaders)
+            return State::kBroken;
         const std::optional<unsigned long long> size = NumberOf(Trimmed(line.substr(0, line.find(';'))), kHex);
-        if (!size)
+        if (!size || TooLong(m_bodyBytes + *size))
             return State::kBroken;
         m_inTrailer = *size == 0;
         if (!m_inTrailer)
@@ -202,26 +302,160 @@ ReplyReader::State ReplyReader::DecodeChunks(size_t& used)
     }
 }
 
-void ReplyReader::Deliver(std::string_view bytes)
+bool ReplyReader::Deliver(std::string_view bytes)
 {
+    if (TooLong(m_bodyBytes + bytes.size()))
+        return false;
     m_bodyBytes += bytes.size();
     if (!bytes.empty() && m_sink)
         m_sink(bytes);
+    return true;
 }
+
+namespace
+{
+
+// The parts of an address or of a reference to one; a part that is not there is nothing, which differs from empty.
+struct Reference
+{
+    std::optional<std::string_view> scheme;
+    std::optional<std::string_view> authority;
+    std::string_view path;
+    std::optional<std::string_view> query;
+};
+
+bool IsSchemeCharacter(char c, bool first)
+{
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+}
+
+// A scheme is there only when the text begins with one and a colon; "://" later on may be part of a query.
+Reference Parsed(std::string_view text)
+{
+    Reference parts;
+    text = text.substr(0, text.find('#'));
+    if (const size_t colon = text.find_first_of(":/?");
+        colon != text.npos && colon > 0 && text[colon] == ':' && IsSchemeCharacter(text[0], true) &&
+        std::all_of(text.begin() + 1, text.begin() + colon, [](char c) { return IsSchemeCharacter(c, false); }))
+    {
+        parts.scheme = text.substr(0, colon);
+        text.remove_prefix(colon + 1);
+    }
+    if (text.starts_with("//"))
+    {
+        text.remove_prefix(2);
+        const size_t end = std::min(text.find_first_of("/?"), text.size());
+        parts.authority = text.substr(0, end);
+        text.remove_prefix(end);
+    }
+    const size_t question = text.find('?');
+    parts.path = text.substr(0, question);
+    if (question != text.npos)
+        parts.query = text.substr(question + 1);
+    return parts;
+}
+
+// Takes "." and ".." segments out of a path.
+std::string WithoutDotSegments(std::string_view input)
+{
+    std::string output;
+    const auto dropLastSegment = [&] { output.erase(std::min(output.size(), output.rfind('/'))); };
+    while (!input.empty())
+    {
+        if (input.starts_with("../"))
+            input.remove_prefix(3);
+        else if (input.starts_with("./"))
+            input.remove_prefix(2);
+        else if (input.starts_with("/./"))
+            input.remove_prefix(2);
+        else if (input == "/.")
+            input = "/";
+        else if (input.starts_with("/../"))
+        {
+            input.remove_prefix(3);
+            dropLastSegment();
+        }
+        else if (input == "/..")
+        {
+            input = "/";
+            dropLastSegment();
+        }
+        else if (input == "." || input == "..")
+            input = {};
+        else
+        {
+            const size_t end = std::min(input.find('/', 1), input.size());
+            output.append(input.substr(0, end));
+            input.remove_prefix(end);
+        }
+    }
+    return output;
+}
+
+// Spaces, control characters and bytes beyond ASCII go out as curl sends them: percent-encoded, but a space in the
+// query as a plus.
+std::string Encoded(std::string_view text)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string encoded;
+    bool inQuery = false;
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        inQuery |= c == '?';
+        if (byte > ' ' && byte < 0x7F)
+            encoded += c;
+        else if (c == ' ' && inQuery)
+            encoded += '+';
+        else
+            encoded.append({'%', kDigits[byte >> 4], kDigits[byte & 0xF]});
+    }
+    return encoded;
+}
+
+} // namespace
 
 std::string RedirectTarget(std::string_view from, std::string_view location)
 {
-    if (location.find("://") != location.npos)
-        return std::string(location);
-    const size_t hostStart = from.find("://");
-    const size_t pathStart = from.find('/', hostStart == from.npos ? 0 : hostStart + 3);
-    const std::string_view origin = from.substr(0, pathStart);
-    if (location.starts_with('/'))
-        return std::string(origin) + std::string(location);
-    std::string_view folder = pathStart == from.npos ? "/" : from.substr(pathStart);
-    folder = folder.substr(0, folder.find('?'));
-    folder = folder.substr(0, folder.rfind('/') + 1);
-    return std::string(origin) + std::string(folder) + std::string(location);
+    const std::string reference = Encoded(Trimmed(location));
+    const Reference base = Parsed(from), relative = Parsed(reference);
+    Reference target = relative;
+    std::string path;
+    if (relative.scheme || relative.authority)
+    {
+        target.scheme = relative.scheme ? relative.scheme : base.scheme;
+        path = WithoutDotSegments(relative.path);
+    }
+    else
+    {
+        target.scheme = base.scheme;
+        target.authority = base.authority;
+        if (relative.path.empty())
+        {
+            path = base.path;
+            target.query = relative.query ? relative.query : base.query;
+        }
+        else if (relative.path.starts_with('/'))
+            path = WithoutDotSegments(relative.path);
+        else
+        {
+            const std::string merged =
+                base.authority && base.path.empty()
+                    ? "/" + std::string(relative.path)
+                    : std::string(base.path.substr(0, base.path.rfind('/') + 1)) + std::string(relative.path);
+            path = WithoutDotSegments(merged);
+        }
+    }
+    std::string resolved;
+    if (target.scheme)
+        resolved.append(*target.scheme).append(":");
+    if (target.authority)
+        resolved.append("//").append(*target.authority);
+    resolved.append(path);
+    if (target.query)
+        resolved.append("?").append(*target.query);
+    return resolved;
 }
 
 } // namespace web

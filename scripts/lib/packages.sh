@@ -9,6 +9,8 @@ packages=(
     pulseaudio pulseaudio-utils xvfb xauth fonts-liberation fonts-wine
     # Independent tools that make and check test data
     ffmpeg lame imagemagick zip p7zip-full openssl python3
+    # Servers and the client that the download benchmark and tests measure against
+    nodejs curl
 )
 
 as_root() {

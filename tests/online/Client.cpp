@@ -353,6 +353,43 @@ TEST_F(Client, AReplyThatDoesNotArriveWholeFailsWithTheErrorOfOne)
     EXPECT_NE(client.GetLastError(), 0u);
 }
 
+TEST_F(Client, PassesOverInterimRepliesOnItsOwnSocket)
+{
+    const std::string interim = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n";
+    Serve({{interim + kHeaders + "210 motd\r\nHello\r\n.\r\n"},
+           {"HTTP/1.1 102 Processing\r\n\r\n", kHeaders + "200 rock 14034b03 A / Song\r\n"}});
+    CString text;
+    EXPECT_TRUE(client.MessageOfTheDay(site, text)) << client.GetLastError();
+    EXPECT_EQ(text, "Hello");
+    EXPECT_TRUE(client.Query(site, kDiscId, DiscPositions(), matches, false)) << client.GetLastError();
+    ASSERT_EQ(matches.GetSize(), 1);
+    EXPECT_EQ(matches[0].m_strTitle, "Song");
+    EXPECT_EQ(server->Requests(), 2u);
+}
+
+// However long the server goes on, a reply stops being read at its cap, or at once when it says it will be longer.
+TEST_F(Client, AnEndlessAnswerFailsInTimeOnEveryFraming)
+{
+    constexpr DWORD kTimeout = 3000;
+    const std::pair<const char*, Server::Reply> replies[] = {
+        {"chunks without end", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", Server::kChunksForEver}},
+        {"a length of four gigabytes",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 4000000000\r\n\r\n210 motd\r\n", Server::kGoOnForEver}},
+        {"a chunk of four gigabytes",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFF\r\n210 motd\r\n", Server::kGoOnForEver}},
+        {"no length", {kHeaders + "210 motd\r\n", Server::kGoOnForEver}}};
+    client.SetTimeout(kTimeout);
+    for (const auto& [how, reply] : replies)
+    {
+        Serve({reply});
+        CString text;
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_FALSE(client.MessageOfTheDay(site, text)) << how;
+        EXPECT_EQ(client.GetLastError(), 10043u) << how;
+        EXPECT_LT(::GetTickCount64() - start, kTimeout) << how;
+    }
+}
+
 // With the signature that hosts are given, so that this overrides it.
 struct ReceivingClient : NamedClient
 {

@@ -94,6 +94,12 @@ void Server::Answer(SOCKET client, const Reply& reply)
         const std::string headerLine = "X-More: " + std::string(100, 'x') + "\r\n";
         while (piece == kHeadersForEver && !m_stopping && ::send(client, headerLine.data(), headerLine.size(), 0) > 0)
             ::Sleep(1);
+        if (piece == kChunksForEver)
+        {
+            const std::string chunk = "100000\r\n" + std::string(0x100000, 'c') + "\r\n";
+            while (!m_stopping && ::send(client, chunk.data(), chunk.size(), 0) > 0)
+                ::Sleep(1);
+        }
         if (piece == kReset)
         {
             const linger abrupt{1, 0};
@@ -112,7 +118,7 @@ void Server::Answer(SOCKET client, const Reply& reply)
                  ::GetTickCount64() < end && Wait(kBetweenPieces, client) && ::send(client, "x", 1, 0) > 0;)
                 ;
         }
-        else if (piece != kStaySilent && piece != kGoOnForEver && piece != kHeadersForEver)
+        else if (piece != kStaySilent && piece != kGoOnForEver && piece != kHeadersForEver && piece != kChunksForEver)
             ::send(client, piece.data(), piece.size(), 0);
     }
 }

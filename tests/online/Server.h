@@ -21,6 +21,8 @@ public:
     static inline const std::string kGoOnForEver = "<endless>";
     // Header lines without end.
     static inline const std::string kHeadersForEver = "<endless headers>";
+    // Chunks of a megabyte without end.
+    static inline const std::string kChunksForEver = "<endless chunks>";
     // Breaks the connection off with a reset rather than closing it.
     static inline const std::string kReset = "<reset>";
     // Says nothing for so long, or sends a byte every 30 ms for so long, and then goes on with the next piece.
