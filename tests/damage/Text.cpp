@@ -3,6 +3,8 @@
 
 #include <quillex/quillex.h>
 
+#include <functional>
+
 using namespace std::string_literals;
 
 TEST(Damage, Expressions)
@@ -156,4 +158,75 @@ TEST(Damage, MarkupStyles)
                                        return size.cx > 0;
                                    });
     std::printf("%d cases\n", cases);
+}
+
+namespace
+{
+
+std::string Repeated(const std::string& piece, int count)
+{
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+std::string SumOfOnes(int terms)
+{
+    return "1" + Repeated("+1", terms - 1);
+}
+
+} // namespace
+
+// Each of these once took time and memory that grew with the square of its length, let out an exception that its
+// reader does not document, or measured a size that is not true.
+TEST(Damage, LongTextsEndSoonWithTheirDocumentedResult)
+{
+    constexpr DWORD kDeadline = 3'000;
+    const test::TempFolder folder;
+
+    const struct
+    {
+        const char* input;
+        std::function<std::string()> read;
+        std::string expected;
+    } cases[] = {
+        {"a sum of 1,000 ones", [] { return EXParser().evaluate(SumOfOnes(1'000)); }, "1000"},
+        {"a sum of 40,000 ones", [] { return EXParser().evaluate(SumOfOnes(40'000)); }, "expression_length_error"},
+        {"a skin rectangle of 20,000 terms",
+         [&] {
+             _tagXMLNode root;
+             const std::string skin =
+                 "<skin><dialog><item id='2'><rect>" + SumOfOnes(20'000) + ",0,9,9</rect></item></dialog></skin>";
+             if (!root.Load(skin.c_str()))
+                 return std::string("not read");
+             CSkinDialog dialog(0);
+             try
+             {
+                 return std::string(dialog.LoadFromXML(&root, folder.Path()) ? "loaded" : "not loaded");
+             }
+             catch (const std::pair<std::string, int>& error)
+             {
+                 return error.first + " " + std::to_string(error.second);
+             }
+         },
+         "expression_length_error 6"},
+    };
+    for (const auto& [input, read, expected] : cases)
+    {
+        const DWORD start = ::GetTickCount();
+        std::string result;
+        try
+        {
+            result = read();
+        }
+        catch (const std::exception& error)
+        {
+            result = std::string("let out ") + typeid(error).name();
+        }
+        const DWORD elapsed = ::GetTickCount() - start;
+        EXPECT_EQ(result, expected) << input;
+        EXPECT_LT(elapsed, kDeadline) << input;
+    }
 }
