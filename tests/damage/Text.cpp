@@ -185,6 +185,15 @@ TEST(Damage, LongTextsEndSoonWithTheirDocumentedResult)
 {
     constexpr DWORD kDeadline = 3'000;
     const test::TempFolder folder;
+    test::MessageBoxes boxes;
+    const auto checked = [&](const std::string& settings) {
+        test::WriteBytes(folder / "settings.xml", settings);
+        RegistryXML::XmlReader reader;
+        return RegistryXML::CheckFile(reader, folder / "settings.xml") ? "good" : "refused";
+    };
+    const auto nested = [](int depth) {
+        return "<k name='HKEY_CURRENT_USER'>" + Repeated("<k name='a'>", depth) + Repeated("</k>", depth) + "</k>";
+    };
 
     const struct
     {
@@ -212,6 +221,8 @@ TEST(Damage, LongTextsEndSoonWithTheirDocumentedResult)
              }
          },
          "expression_length_error 6"},
+        {"settings keys nested 30,000 deep", [&] { return checked(nested(30'000)); }, "good"},
+        {"settings keys nested 100,000 deep", [&] { return checked(nested(100'000)); }, "good"},
     };
     for (const auto& [input, read, expected] : cases)
     {
