@@ -177,6 +177,20 @@ std::string SumOfOnes(int terms)
     return "1" + Repeated("+1", terms - 1);
 }
 
+std::string MeasuredSize(const std::string& markup)
+{
+    CPPHtmlDrawer drawer;
+    CBitmapDC dc(64, 64);
+    SIZE size{};
+    drawer.PrepareOutput(dc, markup.c_str(), &size);
+    return std::to_string(size.cx) + " x " + std::to_string(size.cy);
+}
+
+std::string OneCellTable(const std::string& attributes)
+{
+    return MeasuredSize("<table " + attributes + "><tr><td>x</td></tr></table>");
+}
+
 } // namespace
 
 // Each of these once took time and memory that grew with the square of its length, let out an exception that its
@@ -223,6 +237,12 @@ TEST(Damage, LongTextsEndSoonWithTheirDocumentedResult)
          "expression_length_error 6"},
         {"settings keys nested 30,000 deep", [&] { return checked(nested(30'000)); }, "good"},
         {"settings keys nested 100,000 deep", [&] { return checked(nested(100'000)); }, "good"},
+        {"the most negative cellspacing", [] { return OneCellTable("cellspacing=-2147483648"); },
+         OneCellTable("cellspacing=16777216")},
+        {"the most negative cellpadding", [] { return OneCellTable("cellpadding=-2147483648"); },
+         OneCellTable("cellpadding=16777216")},
+        {"an empty table", [] { return MeasuredSize("<table></table>"); }, "1 x 1"},
+        {"a table of text outside cells", [] { return MeasuredSize("<table>text</table>"); }, "1 x 1"},
     };
     for (const auto& [input, read, expected] : cases)
     {
