@@ -191,6 +191,14 @@ std::string OneCellTable(const std::string& attributes)
     return MeasuredSize("<table " + attributes + "><tr><td>x</td></tr></table>");
 }
 
+std::string LabelMade(const std::string& markup)
+{
+    test::HostWindow host;
+    CPPHtmlStatic label;
+    const BOOL made = label.Create(markup.c_str(), WS_VISIBLE, CRect(0, 0, 200, 100), &host);
+    return made ? "made" : "not made";
+}
+
 } // namespace
 
 // Each of these once took time and memory that grew with the square of its length, let out an exception that its
@@ -243,6 +251,10 @@ TEST(Damage, LongTextsEndSoonWithTheirDocumentedResult)
          OneCellTable("cellpadding=16777216")},
         {"an empty table", [] { return MeasuredSize("<table></table>"); }, "1 x 1"},
         {"a table of text outside cells", [] { return MeasuredSize("<table>text</table>"); }, "1 x 1"},
+        {"a label of 10,000 nested <sub>", [] { return LabelMade(Repeated("<sub>", 10'000) + "x"); }, "made"},
+        {"a label of 100,000 tabs", [] { return LabelMade(std::string(100'000, '\t') + "x"); }, "made"},
+        {"a label of a table of 10,000 columns",
+         [] { return LabelMade("<table><tr>" + Repeated("<td>x</td>", 10'000) + "</tr></table>"); }, "made"},
     };
     for (const auto& [input, read, expected] : cases)
     {
