@@ -245,6 +245,17 @@ TEST(Damage, LongTextsEndSoonWithTheirDocumentedResult)
          "expression_length_error 6"},
         {"settings keys nested 30,000 deep", [&] { return checked(nested(30'000)); }, "good"},
         {"settings keys nested 100,000 deep", [&] { return checked(nested(100'000)); }, "good"},
+        {"an element with 100,000 attributes",
+         [] {
+             std::string element = "<e";
+             for (int i = 0; i < 100'000; ++i)
+                 element += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+             _tagXMLNode node;
+             if (!node.Load((element + "/>").c_str()))
+                 return std::string("not read");
+             return std::to_string(node.attributes.size()) + " " + node.GetAttrValue("a99999");
+         },
+         "100000 99999"},
         {"the most negative cellspacing", [] { return OneCellTable("cellspacing=-2147483648"); },
          OneCellTable("cellspacing=16777216")},
         {"the most negative cellpadding", [] { return OneCellTable("cellpadding=-2147483648"); },
