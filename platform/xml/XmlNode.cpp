@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -17,13 +18,20 @@ namespace
 // their names are compared here.
 constexpr size_t kAttributesPerPiece = 32;
 
-// The attributes taken out of a start tag with many, to be read in pieces.
+// The attributes taken out of a tag with many, to be read in pieces.
 struct LongTag
 {
-    // Among all start tags, in the order of the text.
+    // Among all elements, in the order of the text.
     size_t number;
     std::string name;
     std::vector<std::string_view> attributes;
+};
+
+struct LongTags
+{
+    std::vector<LongTag> elements;
+    // The parser reads the attributes of an end tag too, and drops them.
+    std::vector<LongTag> endTags;
 };
 
 // As the parser has them.
@@ -43,12 +51,71 @@ bool IsNameChar(char c)
     return IsNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-';
 }
 
-// Finds the start tags with many attributes and gives the text without those attributes, which are kept beside.
+size_t SkipBlanks(std::string_view text, size_t p)
+{
+    while (p < text.size() && IsBlank(text[p]))
+        ++p;
+    return p;
+}
+
+// Where the name that starts at p ends; p when none starts there.
+size_t SkipName(std::string_view text, size_t p)
+{
+    if (p >= text.size() || !IsNameStart(text[p]))
+        return p;
+    while (p < text.size() && IsNameChar(text[p]))
+        ++p;
+    return p;
+}
+
+struct Tag
+{
+    bool element;
+    std::string_view name;
+    std::vector<std::string_view> attributes;
+    // Just after it.
+    size_t end;
+};
+
+// A start or end tag from its '<', as the parser reads it; nothing when it is not plainly in that form.
+std::optional<Tag> ReadTag(std::string_view text, size_t at)
+{
+    size_t p = SkipBlanks(text, at + 1);
+    const bool endTag = p < text.size() && text[p] == '/';
+    const size_t nameStart = p + endTag;
+    p = SkipName(text, nameStart);
+    if (p == nameStart)
+        return std::nullopt;
+    Tag tag{!endTag, text.substr(nameStart, p - nameStart), {}, 0};
+    for (;;)
+    {
+        p = SkipBlanks(text, p);
+        if (text.substr(p).starts_with('>') || (tag.element && text.substr(p).starts_with("/>")))
+        {
+            tag.end = text.find('>', p) + 1;
+            return tag;
+        }
+        const size_t start = p;
+        p = SkipBlanks(text, SkipName(text, p));
+        if (p == start || p >= text.size() || text[p] != '=')
+            return std::nullopt;
+        p = SkipBlanks(text, p + 1);
+        if (p >= text.size() || (text[p] != '"' && text[p] != '\''))
+            return std::nullopt;
+        const size_t close = text.find(text[p], p + 1);
+        if (close == text.npos)
+            return std::nullopt;
+        p = close + 1;
+        tag.attributes.push_back(text.substr(start, p - start));
+    }
+}
+
+// Finds the tags with many attributes and gives the text without those attributes, which are kept beside.
 // False when the text is not plainly made of tags in the parser's form; the parser then reads it as it stands.
-bool TakeOutLongTags(std::string_view text, std::string& rest, std::vector<LongTag>& tags)
+bool TakeOutLongTags(std::string_view text, std::string& rest, LongTags& tags)
 {
     constexpr std::pair<std::string_view, std::string_view> kSkipped[] = {
-        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}, {"</", ">"}};
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}};
     size_t at = 0, copied = 0, number = 0;
     while ((at = text.find('<', at)) != text.npos)
     {
@@ -62,50 +129,19 @@ bool TakeOutLongTags(std::string_view text, std::string& rest, std::vector<LongT
             at = end + skipped->second.size();
             continue;
         }
-        size_t p = at + 1;
-        if (p >= text.size() || !IsNameStart(text[p]))
+        std::optional<Tag> tag = ReadTag(text, at);
+        if (!tag)
             return false;
-        while (p < text.size() && IsNameChar(text[p]))
-            ++p;
-        LongTag tag{number++, std::string(text.substr(at + 1, p - at - 1)), {}};
-        size_t first = text.npos, last = p;
-        for (;;)
+        if (tag->attributes.size() > kAttributesPerPiece)
         {
-            while (p < text.size() && IsBlank(text[p]))
-                ++p;
-            if (p >= text.size())
-                return false;
-            if (text[p] == '>' || text.substr(p).starts_with("/>"))
-                break;
-            if (!IsNameStart(text[p]))
-                return false;
-            const size_t start = p;
-            while (p < text.size() && IsNameChar(text[p]))
-                ++p;
-            while (p < text.size() && IsBlank(text[p]))
-                ++p;
-            if (p >= text.size() || text[p] != '=')
-                return false;
-            ++p;
-            while (p < text.size() && IsBlank(text[p]))
-                ++p;
-            if (p >= text.size() || (text[p] != '"' && text[p] != '\''))
-                return false;
-            const size_t close = text.find(text[p], p + 1);
-            if (close == text.npos)
-                return false;
-            p = close + 1;
-            tag.attributes.push_back(text.substr(start, p - start));
-            first = std::min(first, start);
-            last = p;
+            const std::string_view first = tag->attributes.front(), last = tag->attributes.back();
+            rest.append(text.substr(copied, first.data() - text.data() - copied));
+            copied = last.data() + last.size() - text.data();
+            (tag->element ? tags.elements : tags.endTags)
+                .push_back({number, std::string(tag->name), std::move(tag->attributes)});
         }
-        if (tag.attributes.size() > kAttributesPerPiece)
-        {
-            rest.append(text.substr(copied, first - copied));
-            copied = last;
-            tags.push_back(std::move(tag));
-        }
-        at = p;
+        number += tag->element;
+        at = tag->end;
     }
     rest.append(text.substr(copied));
     return true;
@@ -147,7 +183,7 @@ bool ReadLongTag(const LongTag& tag, _tagXMLNode& node)
 class TreeReader
 {
 public:
-    explicit TreeReader(const std::vector<LongTag>& longTags) : m_longTags(longTags) {}
+    explicit TreeReader(const LongTags& longTags) : m_longTags(longTags) {}
 
     // The parser limits the depth of a document, and with it this recursion.
     bool ReadElement(const tinyxml2::XMLElement& element, _tagXMLNode& node)
@@ -156,9 +192,9 @@ public:
         for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute;
              attribute = attribute->Next())
             node.attributes.push_back({ToAnsi(attribute->Name()), ToAnsi(attribute->Value())});
-        if (m_nextLong < m_longTags.size() && m_longTags[m_nextLong].number == m_number)
+        if (m_nextLong < m_longTags.elements.size() && m_longTags.elements[m_nextLong].number == m_number)
         {
-            const LongTag& tag = m_longTags[m_nextLong++];
+            const LongTag& tag = m_longTags.elements[m_nextLong++];
             if (tag.name != element.Name() || !ReadLongTag(tag, node))
                 return false;
         }
@@ -178,16 +214,18 @@ public:
         return true;
     }
 
-    // The long tags of the elements after the root, which the parser would have refused just the same.
+    // The long tags of the elements after the root and of the end tags, which the parser would have refused just
+    // the same.
     bool RestIsGood() const
     {
         _tagXMLNode unused;
-        return std::all_of(m_longTags.begin() + m_nextLong, m_longTags.end(),
-                           [&](const LongTag& tag) { return ReadLongTag(tag, unused); });
+        const auto good = [&](const LongTag& tag) { return ReadLongTag(tag, unused); };
+        return std::all_of(m_longTags.elements.begin() + m_nextLong, m_longTags.elements.end(), good) &&
+               std::ranges::all_of(m_longTags.endTags, good);
     }
 
 private:
-    const std::vector<LongTag>& m_longTags;
+    const LongTags& m_longTags;
     size_t m_nextLong = 0;
     size_t m_number = 0;
 };
@@ -205,14 +243,14 @@ bool ReadDocument(std::string_view text, _tagXMLNode& node)
     // The parser ends a text at its first zero.
     text = text.substr(0, text.find('\0'));
     std::string rest;
-    std::vector<LongTag> longTags;
+    LongTags longTags;
     if (!TakeOutLongTags(text, rest, longTags))
-        longTags.clear();
+    {
+        rest = text;
+        longTags = {};
+    }
     tinyxml2::XMLDocument document;
-    if (longTags.empty())
-        document.Parse(text.data(), text.size());
-    else
-        document.Parse(rest.data(), rest.size());
+    document.Parse(rest.data(), rest.size());
     if (document.Error() || !document.RootElement())
         return false;
     _tagXMLNode root;

@@ -177,6 +177,14 @@ std::string SumOfOnes(int terms)
     return "1" + Repeated("+1", terms - 1);
 }
 
+std::string ManyAttributes(int count)
+{
+    std::string attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    return attributes;
+}
+
 std::string MeasuredSize(const std::string& markup)
 {
     CPPHtmlDrawer drawer;
@@ -247,15 +255,15 @@ TEST(Damage, LongTextsEndSoonWithTheirDocumentedResult)
         {"settings keys nested 100,000 deep", [&] { return checked(nested(100'000)); }, "good"},
         {"an element with 100,000 attributes",
          [] {
-             std::string element = "<e";
-             for (int i = 0; i < 100'000; ++i)
-                 element += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
              _tagXMLNode node;
-             if (!node.Load((element + "/>").c_str()))
+             if (!node.Load(("<e" + ManyAttributes(100'000) + "/>").c_str()))
                  return std::string("not read");
              return std::to_string(node.attributes.size()) + " " + node.GetAttrValue("a99999");
          },
          "100000 99999"},
+        {"an end tag with 100,000 attributes",
+         [] { return _tagXMLNode().Load(("<e></e" + ManyAttributes(100'000) + ">").c_str()) ? "read" : "not read"; },
+         "read"},
         {"the most negative cellspacing", [] { return OneCellTable("cellspacing=-2147483648"); },
          OneCellTable("cellspacing=16777216")},
         {"the most negative cellpadding", [] { return OneCellTable("cellpadding=-2147483648"); },

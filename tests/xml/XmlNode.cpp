@@ -58,7 +58,9 @@ TEST(XmlNode, ReadsAnElementOfManyAttributesAsAnyOther)
     } cases[] = {{"<r><c" + many + " last='&lt;&#65;&amp;'\n/></r>", true},
                  {"<r" + many + " a5='again'/>", false},
                  {"<r" + many + " b=unquoted/>", false},
-                 {"<r/><s" + many + " a0='again'/>", false}};
+                 {"<r/><s" + many + " a0='again'/>", false},
+                 {"<r><c></c x='><d q=\"1\">'><e" + many + "/></r>", true},
+                 {"<r></r" + many + " a5='again'>", false}};
     for (const auto& [text, read] : cases)
     {
         _tagXMLNode node;
@@ -72,4 +74,9 @@ TEST(XmlNode, ReadsAnElementOfManyAttributesAsAnyOther)
     EXPECT_EQ(child.attributes[42].name, "a42");
     EXPECT_STREQ(child.GetAttrValue("a99"), "99");
     EXPECT_STREQ(child.GetAttrValue("last"), "<A&");
+
+    // The parser reads attributes in an end tag too, and they may hold what looks like another tag.
+    ASSERT_TRUE(root.Load(cases[4].text.c_str()));
+    ASSERT_EQ(root.GetChildCount(), 2);
+    EXPECT_EQ(root.GetChild("e")->attributes.size(), 100u);
 }
