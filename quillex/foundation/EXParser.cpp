@@ -15,12 +15,13 @@ namespace
 
 // Skins have been laid out with this value.
 constexpr double kPi = 3.14159;
-// Expressions come from files, and each level of parentheses is a level of recursion.
+// Expressions come from files, and each level of parentheses is a level of recursion. Deeper ones are refused as
+// unbalanced.
 constexpr int kDeepestNesting = 256;
 // Ends a formula that calls itself.
 constexpr int kMostExpansions = 1000;
 // Every step copies the whole text and keeps it twice in the solve set, so that time and memory grow with the square
-// of the length. Geometry in a skin is a few dozen characters.
+// of the length. Geometry in a skin is a few dozen characters. Longer ones are refused as too deep ones are.
 constexpr size_t kLongestExpression = 4096;
 // No double has more significant digits.
 constexpr int kMostDigits = 767;
@@ -108,7 +109,7 @@ bool isParenthesisBalanced(const std::string& text)
 void CheckLength(const std::string& text)
 {
     if (text.size() > kLongestExpression)
-        ThrowExpressionError(kExpressionLengthError);
+        ThrowExpressionError(kParenthesisLogicError);
 }
 
 bool IsNestedTooDeep(const std::string& text)

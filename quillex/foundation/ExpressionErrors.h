@@ -18,14 +18,13 @@ enum ExpressionErrorNumber
     kFormulaParameterError,
     kFunctionParameterError,
     kNotANumber,
-    kInfinityError,
-    kExpressionLengthError
+    kInfinityError
 };
 
 // By number.
 inline constexpr std::array kExpressionErrorTexts = {
     "operator_logic_error", "parenthesis_logic_error", "formula_parameter_error", "function_parameter_error",
-    "not_a_number",         "infinity_error",          "expression_length_error"};
+    "not_a_number",         "infinity_error"};
 
 // Tags the last step of an evaluation that failed.
 inline constexpr char kStoppedEvaluation[] = "stopped_evaluation";
