@@ -15,10 +15,14 @@ namespace
 
 // Skins have been laid out with this value.
 constexpr double kPi = 3.14159;
-// Expressions come from files, and each level of parentheses is a level of recursion.
+// Expressions come from files, and each level of parentheses is a level of recursion. Deeper ones are refused as
+// unbalanced.
 constexpr int kDeepestNesting = 256;
 // Ends a formula that calls itself.
 constexpr int kMostExpansions = 1000;
+// Every step copies the whole text and keeps it twice in the solve set, so that time and memory grow with the square
+// of the length. Geometry in a skin is a few dozen characters. Longer ones are refused as too deep ones are.
+constexpr size_t kLongestExpression = 4096;
 // No double has more significant digits.
 constexpr int kMostDigits = 767;
 constexpr size_t kNowhere = std::string::npos;
@@ -100,6 +104,12 @@ void prepareExpression(std::string& text)
 bool isParenthesisBalanced(const std::string& text)
 {
     return std::ranges::count(text, '(') == std::ranges::count(text, ')');
+}
+
+void CheckLength(const std::string& text)
+{
+    if (text.size() > kLongestExpression)
+        ThrowExpressionError(kParenthesisLogicError);
 }
 
 bool IsNestedTooDeep(const std::string& text)
@@ -274,6 +284,7 @@ std::string EXParser::evaluate(std::string expression)
     m_expansions = 0;
     try
     {
+        CheckLength(expression);
         findAndReplaceVariables(expression, m_variables);
         prepareExpression(expression);
         priorityLoop(expression);
@@ -300,9 +311,12 @@ void EXParser::findAndReplaceVariables(std::string& text, const std::vector<Vari
 
 void EXParser::priorityLoop(std::string& text)
 {
+    CheckLength(text);
     if (!isParenthesisBalanced(text) || IsNestedTooDeep(text))
         ThrowExpressionError(kParenthesisLogicError);
     priorityFormulaLoop(text);
+    // Formulas may have made it longer.
+    CheckLength(text);
     priorityFunctionLoop(text);
     priorityOperatorLoop(text);
 }

@@ -25,6 +25,8 @@ public:
 
     // The value, or else the text of an error, which the solve set then ends with beside "stopped_evaluation".
     // What no step understands stays in the result. Variables are matched with their case; all else is lowered first.
+    // An expression longer than 4,096 characters, before or after its names are replaced, or nested more than 256
+    // deep, is a "parenthesis_logic_error".
     std::string evaluate(std::string expression);
     // In significant digits.
     void setPrecision(int digits);

@@ -139,10 +139,10 @@ public:
     bool HasSeenAKey() const { return m_root != nullptr; }
 
 private:
+    // Each key holds only where its path ends in m_path, so that deep files cost no more than their length.
     struct OpenKey
     {
-        // Below the root.
-        CString path;
+        int pathLength = 0;
         qx::UniqueKey handle;
     };
 
@@ -174,18 +174,18 @@ private:
 
     bool PushKey(const CString& name)
     {
-        OpenKey key;
         if (m_keys.empty())
             m_root = Lookup<HKEY>(kRoots, m_rootName = name, nullptr);
         else
-            key.path = m_keys.size() == 1 ? name : m_keys.back().path + '\\' + name;
+            m_path += (m_keys.size() == 1 ? "" : "\\") + name;
         if (!m_root)
             return false;
 
-        if (m_writes && ::RegOpenKeyA(m_root, key.path, key.handle.Put()) != ERROR_SUCCESS &&
-            ::RegCreateKeyA(m_root, key.path, key.handle.Put()) != ERROR_SUCCESS)
+        OpenKey key{m_path.GetLength()};
+        if (m_writes && ::RegOpenKeyA(m_root, m_path, key.handle.Put()) != ERROR_SUCCESS &&
+            ::RegCreateKeyA(m_root, m_path, key.handle.Put()) != ERROR_SUCCESS)
         {
-            Complain("couldn't create key %s\\%s", m_rootName, key.path);
+            Complain("couldn't create key %s\\%s", m_rootName, m_path);
             return false;
         }
         m_keys.push_back(std::move(key));
@@ -200,7 +200,10 @@ private:
         if (m_keys.empty())
             return;
         if (Is(element, "k"))
+        {
             m_keys.pop_back();
+            m_path.Truncate(m_keys.empty() ? 0 : m_keys.back().pathLength);
+        }
         else if (Is(element, "v") && m_writes)
             Write(std::exchange(m_value, {}));
     }
@@ -219,6 +222,8 @@ private:
     bool m_writes;
     HKEY m_root = nullptr;
     CString m_rootName;
+    // Below the root, of the innermost key.
+    CString m_path;
     std::vector<OpenKey> m_keys;
     Value m_value;
 };

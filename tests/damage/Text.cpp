@@ -3,6 +3,8 @@
 
 #include <quillex/quillex.h>
 
+#include <functional>
+
 using namespace std::string_literals;
 
 TEST(Damage, Expressions)
@@ -156,4 +158,137 @@ TEST(Damage, MarkupStyles)
                                        return size.cx > 0;
                                    });
     std::printf("%d cases\n", cases);
+}
+
+namespace
+{
+
+std::string Repeated(const std::string& piece, int count)
+{
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+std::string SumOfOnes(int terms)
+{
+    return "1" + Repeated("+1", terms - 1);
+}
+
+std::string ManyAttributes(int count)
+{
+    std::string attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    return attributes;
+}
+
+std::string MeasuredSize(const std::string& markup)
+{
+    CPPHtmlDrawer drawer;
+    CBitmapDC dc(64, 64);
+    SIZE size{};
+    drawer.PrepareOutput(dc, markup.c_str(), &size);
+    return std::to_string(size.cx) + " x " + std::to_string(size.cy);
+}
+
+std::string OneCellTable(const std::string& attributes)
+{
+    return MeasuredSize("<table " + attributes + "><tr><td>x</td></tr></table>");
+}
+
+std::string LabelMade(const std::string& markup)
+{
+    test::HostWindow host;
+    CPPHtmlStatic label;
+    const BOOL made = label.Create(markup.c_str(), WS_VISIBLE, CRect(0, 0, 200, 100), &host);
+    return made ? "made" : "not made";
+}
+
+} // namespace
+
+// Each of these once took time and memory that grew with the square of its length, let out an exception that its
+// reader does not document, or measured a size that is not true.
+TEST(Damage, LongTextsEndSoonWithTheirDocumentedResult)
+{
+    constexpr DWORD kDeadline = 3'000;
+    const test::TempFolder folder;
+    test::MessageBoxes boxes;
+    const auto checked = [&](const std::string& settings) {
+        test::WriteBytes(folder / "settings.xml", settings);
+        RegistryXML::XmlReader reader;
+        return RegistryXML::CheckFile(reader, folder / "settings.xml") ? "good" : "refused";
+    };
+    const auto nested = [](int depth) {
+        return "<k name='HKEY_CURRENT_USER'>" + Repeated("<k name='a'>", depth) + Repeated("</k>", depth) + "</k>";
+    };
+
+    const struct
+    {
+        const char* input;
+        std::function<std::string()> read;
+        std::string expected;
+    } cases[] = {
+        {"a sum of 1,000 ones", [] { return EXParser().evaluate(SumOfOnes(1'000)); }, "1000"},
+        {"a sum of 40,000 ones", [] { return EXParser().evaluate(SumOfOnes(40'000)); }, "parenthesis_logic_error"},
+        {"a skin rectangle of 20,000 terms",
+         [&] {
+             _tagXMLNode root;
+             const std::string skin =
+                 "<skin><dialog><item id='2'><rect>" + SumOfOnes(20'000) + ",0,9,9</rect></item></dialog></skin>";
+             if (!root.Load(skin.c_str()))
+                 return std::string("not read");
+             CSkinDialog dialog(0);
+             try
+             {
+                 return std::string(dialog.LoadFromXML(&root, folder.Path()) ? "loaded" : "not loaded");
+             }
+             catch (const std::pair<std::string, int>& error)
+             {
+                 return error.first + " " + std::to_string(error.second);
+             }
+         },
+         "parenthesis_logic_error 1"},
+        {"settings keys nested 30,000 deep", [&] { return checked(nested(30'000)); }, "good"},
+        {"settings keys nested 100,000 deep", [&] { return checked(nested(100'000)); }, "good"},
+        {"an element with 100,000 attributes",
+         [] {
+             _tagXMLNode node;
+             if (!node.Load(("<e" + ManyAttributes(100'000) + "/>").c_str()))
+                 return std::string("not read");
+             return std::to_string(node.attributes.size()) + " " + node.GetAttrValue("a99999");
+         },
+         "100000 99999"},
+        {"an end tag with 100,000 attributes",
+         [] { return _tagXMLNode().Load(("<e></e" + ManyAttributes(100'000) + ">").c_str()) ? "read" : "not read"; },
+         "read"},
+        {"the most negative cellspacing", [] { return OneCellTable("cellspacing=-2147483648"); },
+         OneCellTable("cellspacing=16777216")},
+        {"the most negative cellpadding", [] { return OneCellTable("cellpadding=-2147483648"); },
+         OneCellTable("cellpadding=16777216")},
+        {"an empty table", [] { return MeasuredSize("<table></table>"); }, "1 x 1"},
+        {"a table of text outside cells", [] { return MeasuredSize("<table>text</table>"); }, "1 x 1"},
+        {"a label of 10,000 nested <sub>", [] { return LabelMade(Repeated("<sub>", 10'000) + "x"); }, "made"},
+        {"a label of 100,000 tabs", [] { return LabelMade(std::string(100'000, '\t') + "x"); }, "made"},
+        {"a label of a table of 10,000 columns",
+         [] { return LabelMade("<table><tr>" + Repeated("<td>x</td>", 10'000) + "</tr></table>"); }, "made"},
+    };
+    for (const auto& [input, read, expected] : cases)
+    {
+        const DWORD start = ::GetTickCount();
+        std::string result;
+        try
+        {
+            result = read();
+        }
+        catch (const std::exception& error)
+        {
+            result = std::string("let out ") + typeid(error).name();
+        }
+        const DWORD elapsed = ::GetTickCount() - start;
+        EXPECT_EQ(result, expected) << input;
+        EXPECT_LT(elapsed, kDeadline) << input;
+    }
 }

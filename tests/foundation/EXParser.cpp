@@ -43,6 +43,7 @@ TEST(Evaluator, FollowsPrecedenceAndReportsErrors)
         {"fac(2.5)", "not_a_number"},
         {"fac(1e300)", "infinity_error"},
         {"1/0", "infinity_error"},
+        {std::string(2'000, '(') + "1" + std::string(2'000, ')'), "parenthesis_logic_error"},
         {std::string(50'000, '(') + "1" + std::string(50'000, ')'), "parenthesis_logic_error"}};
     for (const auto& [expression, result] : cases)
         EXPECT_EQ(EXParser().evaluate(expression), result) << expression.substr(0, 40);

@@ -45,3 +45,38 @@ TEST(XmlNode, CopiesDeeplyEvenFromItsOwnBranch)
     EXPECT_EQ(copy.name, "b");
     EXPECT_EQ(copy.GetChild("c")->value, "text");
 }
+
+TEST(XmlNode, ReadsAnElementOfManyAttributesAsAnyOther)
+{
+    std::string many;
+    for (int i = 0; i < 100; ++i)
+        many += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    const struct
+    {
+        std::string text;
+        bool read;
+    } cases[] = {{"<r><c" + many + " last='&lt;&#65;&amp;'\n/></r>", true},
+                 {"<r" + many + " a5='again'/>", false},
+                 {"<r" + many + " b=unquoted/>", false},
+                 {"<r/><s" + many + " a0='again'/>", false},
+                 {"<r><c></c x='><d q=\"1\">'><e" + many + "/></r>", true},
+                 {"<r></r" + many + " a5='again'>", false}};
+    for (const auto& [text, read] : cases)
+    {
+        _tagXMLNode node;
+        EXPECT_EQ(node.Load(text.c_str()), read) << text;
+    }
+
+    _tagXMLNode root;
+    ASSERT_TRUE(root.Load(cases[0].text.c_str()));
+    const _tagXMLNode& child = *root.GetChild("c");
+    ASSERT_EQ(child.attributes.size(), 101u);
+    EXPECT_EQ(child.attributes[42].name, "a42");
+    EXPECT_STREQ(child.GetAttrValue("a99"), "99");
+    EXPECT_STREQ(child.GetAttrValue("last"), "<A&");
+
+    // The parser reads attributes in an end tag too, and they may hold what looks like another tag.
+    ASSERT_TRUE(root.Load(cases[4].text.c_str()));
+    ASSERT_EQ(root.GetChildCount(), 2);
+    EXPECT_EQ(root.GetChild("e")->attributes.size(), 100u);
+}

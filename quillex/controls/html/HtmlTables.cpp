@@ -17,6 +17,12 @@ int UsableSpan(int span)
     return std::clamp(span, 1, kMaxSpan);
 }
 
+// A spacing or padding is read as an unsigned number, so that one from 2^31 on arrives negative.
+int Gap(int value)
+{
+    return static_cast<int>(std::min<unsigned>(value, kMaxCoordinate));
+}
+
 int FrameWidth(const _STRUCT_CHANGESTYLE& style)
 {
     return Thickness(style.nBorderWidth) * (style.nBorderStyle == CPPDrawManager::PEN_DOUBLE ? 3 : 1);
@@ -24,7 +30,10 @@ int FrameWidth(const _STRUCT_CHANGESTYLE& style)
 
 CSize TableSize(const _STRUCT_TABLE& table, const _STRUCT_CHANGESTYLE& style)
 {
-    return GridSize(table, Bounded(style.nPadding)) + CSize(2 * FrameWidth(style), 2 * FrameWidth(style));
+    // A table without cells would otherwise be a pixel smaller than nothing, less its spacing.
+    const CSize grid = GridSize(table, Gap(style.nPadding));
+    return CSize(std::max<int>(grid.cx, 0), std::max<int>(grid.cy, 0)) +
+           CSize(2 * FrameWidth(style), 2 * FrameWidth(style));
 }
 
 // A table fills the width that it is given, unless all its columns have asked for theirs.
@@ -216,7 +225,7 @@ void CPPHtmlDrawer::DrawHtmlTableRow(const CString& sRow, const RECT* lpRect, _S
     OpenTableStyle("tr");
     AnalyseCellParam(FirstTagAttributes(sRow), m_defStyle, FALSE);
     UpdateContext();
-    const int spacing = Bounded(m_defStyle.nPadding);
+    const int spacing = Gap(m_defStyle.nPadding);
     const std::vector<int> widthBefore = SumsBefore(table.arrWidth);
 
     std::vector<_STRUCT_CELL>& cells = table.arrRows[nRow];
@@ -248,7 +257,7 @@ void CPPHtmlDrawer::DrawHtmlTableCell(const CString& sCell, const RECT* lpRect, 
     int content = 0;
     SearchNextTag(sCell, tag, content);
     const SIZE spans = AnalyseCellParam(SplitTag(tag), m_defStyle, FALSE);
-    const int inset = Bounded(int64_t{m_defStyle.nBorderWidth} + m_defStyle.nMargin);
+    const int inset = Bounded(int64_t{m_defStyle.nBorderWidth} + Gap(m_defStyle.nMargin));
 
     if (IsMeasuring())
     {

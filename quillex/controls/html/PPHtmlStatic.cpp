@@ -58,7 +58,6 @@ CString LinkStyle(COLORREF colour, BOOL underline)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CPPHtmlStatic, CStatic)
-    ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_WM_SETCURSOR()
@@ -96,20 +95,23 @@ void CPPHtmlStatic::PreSubclassWindow()
 
     const HGDIOBJ font = ::GetStockObject(DEFAULT_GUI_FONT);
     SetDefaultFont(static_cast<HFONT>(font ? font : ::GetStockObject(SYSTEM_FONT)));
-    SetText(WindowTextOf(*this));
+    // A window being created has no name of its own: its text was taken before.
+    const CString caption = WindowTextOf(*this);
+    SetText(caption.IsEmpty() ? m_sText : caption);
     // So far it is the plain static that has painted.
     Invalidate();
     CStatic::PreSubclassWindow();
 }
 
-// A window that is being created has no caption yet when it is attached.
-int CPPHtmlStatic::OnCreate(CREATESTRUCTA* creation)
+// The label answers for its text itself, so the window manager is given none: Wine counts a window's name in 16 bits
+// and makes no window when that count overflows, and so would fail long markup.
+BOOL CPPHtmlStatic::PreCreateWindow(CREATESTRUCTA& creation)
 {
-    const int result = CStatic::OnCreate(creation);
-    const int size = DefWindowProc(WM_GETTEXTLENGTH, 0, 0) + 1;
-    DefWindowProc(WM_GETTEXT, size, reinterpret_cast<LPARAM>(m_sText.GetBufferSetLength(size)));
-    m_sText.ReleaseBuffer();
-    return result;
+    if (IS_INTRESOURCE(creation.lpszName))
+        return CStatic::PreCreateWindow(creation);
+    m_sText = creation.lpszName;
+    creation.lpszName = nullptr;
+    return CStatic::PreCreateWindow(creation);
 }
 
 BOOL CPPHtmlStatic::DestroyWindow()

@@ -82,6 +82,7 @@ public:
     void SetRoundRectRgn(int cx, int cy);
 
 protected:
+    BOOL PreCreateWindow(CREATESTRUCTA& creation) override;
     void PreSubclassWindow() override;
 
     void SetText(LPCTSTR text);
@@ -93,7 +94,6 @@ protected:
     HRGN CreateRegion() const;
     void FreeResources() { m_hBitmapBk.Reset(); }
 
-    int OnCreate(CREATESTRUCTA* creation);
     void OnPaint();
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);

@@ -44,7 +44,7 @@ TEST_F(Markup, PlacesContentInsideFramesAndNestedTables)
     };
     for (const auto& [opening, expected] : cases)
         EXPECT_EQ(BoundsOf(Render(CString(opening) + "<ilst idres=4>"), kRed), expected) << opening;
-    EXPECT_EQ(Extent("<table></table>").cy, -1);
+    EXPECT_EQ(Extent("<table></table>"), CSize(0, 0));
 
     const CDib tiled = Render("<table background=idres:4 cellpadding=0><tr><td width=70 height=20>");
     EXPECT_EQ(test::CountPixels(tiled, kRed), (16 + 6) * 20);
