@@ -1,5 +1,7 @@
 #include "UnzipBridge.h"
 
+#include "ZipArchive.h"
+
 #include <quillex/foundation/Paths.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -54,6 +56,8 @@ constexpr DWORD kOptionsVersion = 0x600;
 
 // The library's results: up to 1 the entries that it did not skip were unpacked; 11 when nothing matched.
 constexpr int kWarning = 1;
+constexpr int kBadArchive = 3;
+constexpr int kNoArchive = 9;
 constexpr int kNothingMatched = 11;
 
 struct Callbacks
@@ -334,6 +338,26 @@ std::optional<CString> FindExtracted(const CString& folder, const CString& entry
     return std::nullopt;
 }
 
+// UnZip reads an archive that the song's own reader would refuse: it reads on for ever where an entry claims more
+// bytes than the file holds, and it takes records that the end record does not count. So no byte of such an
+// archive reaches it, on any road. Gives UnZip's own codes for an archive without a directory and for a damaged one.
+int CheckArchive(const char* zipPath)
+{
+    const UniqueZipArchive archive(OpenZipArchive(zipPath, nullptr));
+    if (!archive)
+    {
+        std::printf("cannot find or open %s, or it has no zipfile directory.\n", zipPath);
+        return kNoArchive;
+    }
+    if (CheckZipArchiveLayout(archive.Get()) != kZipOk)
+    {
+        std::printf("error: %s: entries overlap or lie outside the file, or its headers disagree; nothing unzipped.\n",
+                    zipPath);
+        return kBadArchive;
+    }
+    return 0;
+}
+
 } // namespace
 
 int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
@@ -345,7 +369,9 @@ int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
 
     const Call call{unzip, zipPath, entrySpec, folder};
     std::vector<CString> names;
-    int result = ListMatches(call, names);
+    int result = CheckArchive(zipPath);
+    if (result == 0)
+        result = ListMatches(call, names);
     if (result <= kWarning)
     {
         const std::vector<CString> excluded = UnsafeEntries(names);

@@ -171,14 +171,75 @@ TEST_F(Unzipper, RefusesEntriesThatOverlapOrRunIntoTheDirectory)
     folder.Run("7z a -tzip -mm=Deflate64 plain.zip SONG.CDG song.MP3 && " + Hostile("crash plain.zip crash.zip") +
                " && " + Hostile("overlap overlap.zip"));
     const auto nowhere = WithVariable("PATH", temp.Path());
-    for (const char* const archive : {"overlap.zip", "crash.zip"})
+    // The overlapping record of the sound finds a local header of the graphics' name, and is not the song's.
+    for (const auto& [archive, holdsSong] : {std::pair("overlap.zip", false), std::pair("crash.zip", true)})
     {
-        EXPECT_TRUE(CCDGUnzipper().IsValidZIP(folder / archive)) << archive;
+        EXPECT_EQ(CCDGUnzipper().IsValidZIP(folder / archive), holdsSong) << archive;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(CCDGUnzipper().UnzipZIP(folder / archive, cdgPath, mp3Path)) << archive;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << archive;
     }
     EXPECT_EQ(temp.Run("ls"), "");
+}
+
+// Each archive is one that UnZip or minizip reads otherwise than the layout check, or that gives a part of an entry
+// for the whole. None of them reaches UnZip, which is not even looked for, and none gives a song.
+TEST_F(Unzipper, RefusesArchivesThatReadersWouldTakeDifferently)
+{
+    folder.Run("7z a -tzip -mm=BZip2 bzip2.zip SONG.CDG song.MP3 && zip -q deflated.zip SONG.CDG song.MP3");
+    const char* const cases[][2] = {{"a record past the count", "past bzip2.zip song.zip 1"},
+                                    {"65,536 records past the count", "past bzip2.zip song.zip 65536"},
+                                    {"the crashing record past the count", "crash bzip2.zip song.zip uncounted"},
+                                    {"a local header of another name", "local deflated.zip song.zip SONG.CDG=EVIL.EXE"},
+                                    {"a stored entry that holds more than it says", "hide song.zip stored"},
+                                    {"a deflated stream that goes on past its size", "hide song.zip deflated"}};
+    const auto nowhere = WithVariable("PATH", temp.Path());
+    for (const auto& [form, arguments] : cases)
+    {
+        folder.Run(Hostile(arguments));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Unzip()) << form;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << form;
+        EXPECT_EQ(temp.Run("ls"), "") << form;
+    }
+}
+
+// UnZip itself reads on for ever where a bzip2 entry claims almost 4 GB.
+TEST_F(Unzipper, ThePatternCallsCheckTheLayoutFirst)
+{
+    folder.Run(Hostile("endless song.zip") + " && " + Hostile("overlap overlap.zip"));
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    for (const CString& archive : {zipPath, folder / "overlap.zip"})
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(unzip32unzip(archive, "*", temp.Path()), 3) << archive;
+        EXPECT_FALSE(unzip32unzip_smart(archive, "song.cdg", folder / "unpacked.cdg")) << archive;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("(error/warning code 3)"), std::string::npos);
+    }
+    EXPECT_EQ(temp.Run("ls"), "");
+    EXPECT_FALSE(test::FileExists(folder / "unpacked.cdg"));
+}
+
+// The entry record holds 259 characters of a name.
+TEST_F(Unzipper, TakesTheSongByWholeNames)
+{
+    const std::string cut = std::string(255, 'a') + ".cdg" + std::string(40, 'x') + ".txt";
+    test::WriteBytes(folder / "make.py", "from zipfile import *\n"
+                                         "with ZipFile('song.zip', 'w', ZIP_DEFLATED) as z:\n"
+                                         " z.write('SONG.CDG')\n"
+                                         " z.writestr('" +
+                                             cut +
+                                             "', 'not the song')\n"
+                                             " z.write('song.MP3')\n"
+                                             "with ZipFile('alone.zip', 'w') as z:\n"
+                                             " z.writestr('" +
+                                             cut +
+                                             "', 'not the song')\n"
+                                             " z.write('song.MP3')\n");
+    folder.Run("python3 make.py");
+    EXPECT_FALSE(CCDGUnzipper().IsValidZIP(folder / "alone.zip"));
+    ASSERT_TRUE(Unzip());
+    ExpectTheSongAndNothingElse();
 }
 
 // An archive of more than 65,535 entries has a 64-bit end record, which says where the directory starts.
@@ -243,6 +304,7 @@ TEST_F(Unzipper, TheBridgeSaysWhyItFails)
 // The library's messages are not always ended by a zero.
 TEST_F(Unzipper, TheBridgePrintsWhatTheLibraryPrintsAtItsLength)
 {
+    folder.Run("zip -q song.zip SONG.CDG");
     ASSERT_TRUE(::CopyFileA(test::BesideProgram("unzip\\unzip_stand_in.dll"), folder / "UNZIP32.DLL", FALSE));
     EXPECT_EQ(BridgeOutput(folder.Path(), 0), "  inflating: song.cdg\n");
 }
