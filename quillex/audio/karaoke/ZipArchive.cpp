@@ -58,6 +58,12 @@ ZipResult ListZipArchiveNames(ZipArchiveHandle archive, std::vector<std::string>
     return WithReader(archive, kZipReadFailed, [&](ZipItemReader& reader) { return reader.ListNames(names); });
 }
 
+ZipResult FindZipArchiveNamePlaces(ZipArchiveHandle archive, int index, ZipNamePlaces& places)
+{
+    return WithReader(archive, kZipReadFailed,
+                      [&](ZipItemReader& reader) { return reader.FindNamePlaces(index, places); });
+}
+
 ZipResult CheckZipArchiveLayout(ZipArchiveHandle archive)
 {
     return WithReader(archive, kZipCorrupt, [&](ZipItemReader& reader) { return reader.CheckLayout(); });

@@ -70,6 +70,12 @@ ZipResult CloseZipArchive(ZipArchiveHandle archive);
 // Every entry's name as the archive stores it, whole and in the directory's order, read in one pass. A damaged
 // record ends the list.
 ZipResult ListZipArchiveNames(ZipArchiveHandle archive, std::vector<std::string>& names);
+// Where the name of an entry lies in the file: in its directory record and in its local header.
+struct ZipNamePlaces
+{
+    ULONGLONG inDirectory, inLocalHeader;
+};
+ZipResult FindZipArchiveNamePlaces(ZipArchiveHandle archive, int index, ZipNamePlaces& places);
 // What of a stored name GetZipArchiveItem reports: without a drive, a leading separator or any way up.
 std::string_view CleanZipName(std::string_view name);
 // kZipCorrupt unless every entry lies whole in the file, before the directory and apart from the others, under a

@@ -20,6 +20,7 @@ public:
     ZipResult CheckLayout();
     // Every name that the directory lists, whole, in its order; a damaged record ends the list with kZipReadFailed.
     ZipResult ListNames(std::vector<std::string>& names);
+    ZipResult FindNamePlaces(int index, ZipNamePlaces& places);
 
     struct Directory;
 

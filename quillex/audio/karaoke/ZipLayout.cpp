@@ -193,6 +193,19 @@ bool WalkRecords(ForwardReader& source, const ZipItemReader::Directory& director
     return true;
 }
 
+Listed ListedFrom(const DirectoryRecord& record, std::string_view name)
+{
+    const ZipEntryFields& fields = record.fields;
+    Listed listed{.localOffset = record.localOffset, .name = std::string(name)};
+    listed.entry.flag = fields.flags;
+    listed.entry.compression_method = fields.method;
+    listed.entry.crc = fields.crc;
+    listed.entry.compressed_size = fields.compressedSize;
+    listed.entry.uncompressed_size = fields.uncompressedSize;
+    listed.entry.size_filename = fields.nameLength;
+    return listed;
+}
+
 } // namespace
 
 // UnZip reads every record within the directory's size, and checks their number against the end record's only
@@ -214,16 +227,9 @@ ZipResult ZipItemReader::CheckLayout()
     const bool walked =
         WalkRecords(source, *directory, ULLONG_MAX,
                     [&](const DirectoryRecord& record, std::string_view name, qx::Bytes extraField, ULONGLONG) {
-                        const ZipEntryFields& fields = record.fields;
-                        Listed& listed =
-                            entries.emplace_back(Listed{.localOffset = record.localOffset, .name = std::string(name)});
-                        listed.entry.flag = fields.flags;
-                        listed.entry.compression_method = fields.method;
-                        listed.entry.crc = fields.crc;
-                        listed.entry.compressed_size = fields.compressedSize;
-                        listed.entry.uncompressed_size = fields.uncompressedSize;
-                        listed.entry.size_filename = fields.nameLength;
-                        return ReadLargeValues(extraField, listed) && listed.localOffset <= directory->statedBegin &&
+                        const Listed& listed = entries.emplace_back(ListedFrom(record, name));
+                        return ReadLargeValues(extraField, entries.back()) &&
+                               listed.localOffset <= directory->statedBegin &&
                                listed.entry.compressed_size <= directory->begin && HasHonestSizes(listed.entry);
                     });
     if (!walked || entries.size() != directory->count)
@@ -271,4 +277,28 @@ ZipResult ZipItemReader::ListNames(std::vector<std::string>& names)
                                         return true;
                                     });
     return walked ? kZipOk : kZipReadFailed;
+}
+
+ZipResult ZipItemReader::FindNamePlaces(int index, ZipNamePlaces& places)
+{
+    const std::optional<Directory> directory = FindDirectory();
+    if (!directory || index < 0)
+        return kZipBadArgument;
+    ForwardReader source(*m_source);
+    std::optional<Listed> found;
+    ULONGLONG recordOffset = 0;
+    int walked = 0;
+    const bool read =
+        WalkRecords(source, *directory, ULONGLONG(index) + 1,
+                    [&](const DirectoryRecord& record, std::string_view name, qx::Bytes extraField, ULONGLONG offset) {
+                        found = ListedFrom(record, name);
+                        recordOffset = offset;
+                        ++walked;
+                        return ReadLargeValues(extraField, *found);
+                    });
+    if (!read || walked != index + 1)
+        return kZipReadFailed;
+    places = {directory->begin + recordOffset + sizeof(DirectoryRecord),
+              found->localOffset + directory->begin - directory->statedBegin + sizeof(ZipLocalHeader)};
+    return kZipOk;
 }

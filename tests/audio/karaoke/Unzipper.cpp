@@ -151,6 +151,39 @@ TEST_F(Unzipper, GivesOneAnswerOnBothRoadsToNamesThatLeadOut)
     }
 }
 
+// UnZip spells a UTF-8 name in the system's code page, and leaves out a name that names a device or leads up. The
+// bridge has it write each under a name of the bridge's own, as the song's own reader writes to names of its own.
+TEST_F(Unzipper, TheUnzipRoadTakesTheNamesThatTheOtherTakes)
+{
+    const struct
+    {
+        const char *graphics, *sound, *renamed;
+    } songs[] = {{"S\xC3\xB8ng.cdg", "S\xC3\xB8ng.mp3", ""},
+                 {"AUX.cdg", "AUX.mp3", ""},
+                 {"abc/song.cdg", "song.mp3", "abc/song.cdg=.. /song.cdg"}};
+    folder.Run("mkdir abc");
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    for (const auto& [graphicsName, soundName, renamed] : songs)
+    {
+        // The names go to the file system in UTF-8 only from the shell, and from Windows a device name would not
+        // even be deleted.
+        for (const char* const method : {"BZip2", "Deflate64"})
+        {
+            test::WriteBytes(folder / "graphics", graphics);
+            test::WriteBytes(folder / "sound", sound);
+            folder.Run(std::string("mv graphics '") + graphicsName + "' && mv sound '" + soundName +
+                       "' && rm -f plain.zip song.zip && LC_ALL=C.UTF-8 7z a -tzip -mcu=on -mm=" + method +
+                       " plain.zip '" + graphicsName + "' '" + soundName + "' && rm '" + graphicsName + "' '" +
+                       soundName + "' && " +
+                       (*renamed ? Hostile(std::string("rename plain.zip song.zip '") + renamed + "'")
+                                 : std::string("mv plain.zip song.zip")));
+            EXPECT_TRUE(Unzip()) << method << ' ' << graphicsName;
+            ExpectTheSongAndNothingElse();
+            temp.Run("rm -f *");
+        }
+    }
+}
+
 TEST_F(Unzipper, TheBridgeMovesNothingFromOutsideItsFolder)
 {
     folder.Run("mkdir ab && echo inside > ab/song.MP3 && zip -q song.zip ab/song.MP3 && " +
@@ -273,11 +306,16 @@ TEST_F(Unzipper, ThePatternCallWritesNoDeviceAndNothingOutsideItsFolder)
     for (const char* const name : {"COM1.cdg", "sub/aux .mp3", ".. /up.cdg"})
         EXPECT_NE(output.find(std::string("skipping: ") + name), std::string::npos) << output;
 
-    EXPECT_TRUE(unzip32unzip_smart(zipPath, "ok.cdg", folder / "ok.cdg"));
-    // The pattern of a skipped entry may match another one, which is not taken for it.
-    for (const char* const name : {"COM1.cdg", "sub/aux .mp3"})
-        EXPECT_FALSE(unzip32unzip_smart(zipPath, name, folder / "device")) << name;
-    EXPECT_FALSE(test::FileExists(folder / "device"));
+    // The one-entry call writes to the caller's own name, and takes no other entry that the name's pattern matches.
+    for (const std::string name : {"ok.cdg", "COM1.cdg", "sub/aux .mp3"})
+    {
+        std::string expected;
+        for (int copy = 0; copy < 100; ++copy)
+            expected += name;
+        EXPECT_TRUE(unzip32unzip_smart(zipPath, name.c_str(), folder / "unpacked")) << name;
+        EXPECT_EQ(test::ReadBytes(folder / "unpacked"), expected) << name;
+        ::DeleteFileA(folder / "unpacked");
+    }
 }
 
 // As when the library was replaced or locked after its version resource was sized; Wine reads every resource that
