@@ -298,7 +298,8 @@ ZipResult ZipItemReader::FindNamePlaces(int index, ZipNamePlaces& places)
                     });
     if (!read || walked != index + 1)
         return kZipReadFailed;
+    const ULONGLONG shift = directory->begin - directory->statedBegin;
     places = {directory->begin + recordOffset + sizeof(DirectoryRecord),
-              found->localOffset + directory->begin - directory->statedBegin + sizeof(ZipLocalHeader)};
+              found->localOffset + shift + sizeof(ZipLocalHeader), shift};
     return kZipOk;
 }

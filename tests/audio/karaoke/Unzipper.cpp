@@ -184,6 +184,24 @@ TEST_F(Unzipper, TheUnzipRoadTakesTheNamesThatTheOtherTakes)
     }
 }
 
+// As a self-extractor's program, or bytes that a download put in front, where the archive's offsets were not moved.
+TEST_F(Unzipper, TheUnzipRoadTakesASongBehindBytesThatItsOffsetsDoNotCount)
+{
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    folder.Run("head -c 30000 /dev/urandom > stub.exe && head -c 16 /dev/urandom > bytes");
+    for (const char* const method : {"BZip2", "Deflate64"})
+    {
+        for (const char* const prefix : {"stub.exe", "bytes"})
+        {
+            folder.Run(std::string("rm -f plain.zip && 7z a -tzip -mm=") + method +
+                       " plain.zip SONG.CDG song.MP3 && cat " + prefix + " plain.zip > song.zip");
+            EXPECT_TRUE(Unzip()) << method << ' ' << prefix;
+            ExpectTheSongAndNothingElse();
+            temp.Run("rm -f *");
+        }
+    }
+}
+
 TEST_F(Unzipper, TheBridgeMovesNothingFromOutsideItsFolder)
 {
     folder.Run("mkdir ab && echo inside > ab/song.MP3 && zip -q song.zip ab/song.MP3 && " +
