@@ -198,6 +198,13 @@ TEST_F(Unzipper, TheUnzipRoadTakesASongBehindBytesThatItsOffsetsDoNotCount)
             EXPECT_TRUE(Unzip()) << method << ' ' << prefix;
             ExpectTheSongAndNothingElse();
             temp.Run("rm -f *");
+            // UnZip itself warns of the bytes, and unpacks.
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(unzip32unzip(zipPath, "*", temp.Path()), 1) << method << ' ' << prefix;
+            testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(test::ReadBytes(temp / "SONG.CDG") == graphics) << method << ' ' << prefix;
+            EXPECT_TRUE(test::ReadBytes(temp / "song.MP3") == sound) << method << ' ' << prefix;
+            temp.Run("rm -f *");
         }
     }
 }
