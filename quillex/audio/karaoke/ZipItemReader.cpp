@@ -251,11 +251,14 @@ ZipResult ZipItemReader::Decompress(HANDLE file)
         }
         stream.next_in = input;
         stream.avail_in = deflated ? piece : 0;
-        while (stream.avail_in > 0 && !ended)
+        // A full output piece may leave more output pending without any input left.
+        while (deflated && !ended && (stream.avail_in > 0 || stream.avail_out == 0))
         {
             stream.next_out = inflated;
             stream.avail_out = kPieceBytes;
             const int result = inflate(&stream, Z_NO_FLUSH);
+            if (result == Z_BUF_ERROR)
+                break;
             if (result != Z_OK && result != Z_STREAM_END)
                 return kZipDecompressionFailed;
             ended = result == Z_STREAM_END;
