@@ -371,18 +371,15 @@ std::optional<CString> CopyUnderAPlainName(const CString& zipPath, const CString
     const std::string plain = PlainName(names, std::string(entryName.GetString(), entryName.GetLength()));
     if (plain.empty())
         return std::nullopt;
-    // UnZip's check for overlapping entries, as built into the library, takes bytes before the archive that its
-    // offsets do not count for an overlap; the copy leaves them out, and the offsets then hold from its start.
     const bool renamed = AfxCallGuarded(false, [&] {
         CFile source(zipPath, CFile::modeRead | CFile::shareDenyWrite);
         CFile copy(copyPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
         std::vector<BYTE> piece(kCopyPieceBytes);
-        source.Seek(places.uncountedPrefix, CFile::begin);
         while (const UINT read = source.Read(piece.data(), static_cast<UINT>(piece.size())))
             copy.Write(piece.data(), read);
         for (const ULONGLONG at : {places.inDirectory, places.inLocalHeader})
         {
-            copy.Seek(at - places.uncountedPrefix, CFile::begin);
+            copy.Seek(at, CFile::begin);
             copy.Write(plain.data(), static_cast<UINT>(plain.size()));
         }
         return true;

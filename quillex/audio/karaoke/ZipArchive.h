@@ -70,11 +70,10 @@ ZipResult CloseZipArchive(ZipArchiveHandle archive);
 // Every entry's name as the archive stores it, whole and in the directory's order, read in one pass. A damaged
 // record ends the list.
 ZipResult ListZipArchiveNames(ZipArchiveHandle archive, std::vector<std::string>& names);
-// Where the name of an entry lies in the file: in its directory record and in its local header; and how many bytes
-// lie before the archive that its offsets do not count (a program put in front of it, say).
+// Where the name of an entry lies in the file: in its directory record and in its local header.
 struct ZipNamePlaces
 {
-    ULONGLONG inDirectory, inLocalHeader, uncountedPrefix;
+    ULONGLONG inDirectory, inLocalHeader;
 };
 ZipResult FindZipArchiveNamePlaces(ZipArchiveHandle archive, int index, ZipNamePlaces& places);
 // What of a stored name GetZipArchiveItem reports: without a drive, a leading separator or any way up.

@@ -300,6 +300,6 @@ ZipResult ZipItemReader::FindNamePlaces(int index, ZipNamePlaces& places)
         return kZipReadFailed;
     const ULONGLONG shift = directory->begin - directory->statedBegin;
     places = {directory->begin + recordOffset + sizeof(DirectoryRecord),
-              found->localOffset + shift + sizeof(ZipLocalHeader), shift};
+              found->localOffset + shift + sizeof(ZipLocalHeader)};
     return kZipOk;
 }
