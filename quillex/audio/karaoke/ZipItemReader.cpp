@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 namespace
 {
@@ -213,6 +214,48 @@ struct Output
     }
 };
 
+// Inflates a raw deflated stream, piece by piece of its input, into the output.
+class Inflater
+{
+public:
+    Inflater() : m_ready(inflateInit2(&m_stream, -MAX_WBITS) == Z_OK) {}
+    ~Inflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool IsReady() const { return m_ready; }
+    bool HasEnded() const { return m_ended; }
+
+    ZipResult Take(const BYTE* input, int size, std::span<BYTE> inflated, Output& output)
+    {
+        m_stream.next_in = const_cast<BYTE*>(input);
+        m_stream.avail_in = static_cast<uInt>(size);
+        // A full piece of output may leave more pending without any input left.
+        while (!m_ended && (m_stream.avail_in > 0 || m_stream.avail_out == 0))
+        {
+            m_stream.next_out = inflated.data();
+            m_stream.avail_out = static_cast<uInt>(inflated.size());
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            if (result == Z_BUF_ERROR)
+                break;
+            if (result != Z_OK && result != Z_STREAM_END)
+                return kZipDecompressionFailed;
+            m_ended = result == Z_STREAM_END;
+            if (!output.Write(inflated.data(), inflated.size() - m_stream.avail_out))
+                return kZipWriteFailed;
+        }
+        return kZipOk;
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false, m_ended = false;
+};
+
 } // namespace
 
 // The entry's bytes come raw from minizip, which would stop inflating at the declared size and so take a part of a
@@ -221,7 +264,7 @@ ZipResult ZipItemReader::Decompress(HANDLE file)
 {
     m_buffer.resize(2 * kPieceBytes);
     BYTE* const input = m_buffer.data();
-    BYTE* const inflated = input + kPieceBytes;
+    const std::span<BYTE> inflated(input + kPieceBytes, kPieceBytes);
     const char* const password = m_entry.flag & kEncrypted ? m_password->GetString() : nullptr;
     int method = 0, level = 0;
     qx::ScopeExit closeEntry([this] { unzCloseCurrentFile(m_zip.Get()); });
@@ -229,40 +272,25 @@ ZipResult ZipItemReader::Decompress(HANDLE file)
         unzOpenCurrentFile3(m_zip.Get(), &method, &level, TRUE, password) != UNZ_OK)
         return kZipDecompressionFailed;
 
-    const bool deflated = method == Z_DEFLATED;
-    z_stream stream{};
-    if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+    std::optional<Inflater> inflater;
+    if (method == Z_DEFLATED && !inflater.emplace().IsReady())
         return kZipDecompressionFailed;
-    const qx::ScopeExit endInflating([&] {
-        if (deflated)
-            inflateEnd(&stream);
-    });
     Output output{file};
     for (bool ended = false; !ended;)
     {
         const int piece = unzReadCurrentFile(m_zip.Get(), input, kPieceBytes);
-        if (piece < 0 || (piece == 0 && deflated))
+        if (piece < 0 || (piece == 0 && inflater))
             return kZipDecompressionFailed;
-        if (!deflated)
+        if (inflater)
+        {
+            if (const ZipResult result = inflater->Take(input, piece, inflated, output))
+                return result;
+            ended = inflater->HasEnded();
+        }
+        else
         {
             ended = piece == 0;
             if (!output.Write(input, piece))
-                return kZipWriteFailed;
-        }
-        stream.next_in = input;
-        stream.avail_in = deflated ? piece : 0;
-        // A full output piece may leave more output pending without any input left.
-        while (deflated && !ended && (stream.avail_in > 0 || stream.avail_out == 0))
-        {
-            stream.next_out = inflated;
-            stream.avail_out = kPieceBytes;
-            const int result = inflate(&stream, Z_NO_FLUSH);
-            if (result == Z_BUF_ERROR)
-                break;
-            if (result != Z_OK && result != Z_STREAM_END)
-                return kZipDecompressionFailed;
-            ended = result == Z_STREAM_END;
-            if (!output.Write(inflated, kPieceBytes - stream.avail_out))
                 return kZipWriteFailed;
         }
         if (output.length > m_entry.uncompressed_size)
