@@ -28,4 +28,22 @@ int main()
         bench::BestSeconds(3, [&] { accepted = unzipper.UnzipZIP(zip, graphics, sound, true, true); });
     bench::Report("Find the song and check the layout of 65,538 entries", checking, "s", "under 1 s",
                   accepted && checking < 1);
+
+    // The song behind 65,533 empty entries, where it has to be looked for.
+    folder.Run("python3 -c \"import zipfile\n"
+               "with zipfile.ZipFile('last.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+               " for i in range(65533): z.writestr('empty/%05d' % i, '')\n"
+               " z.writestr('song.cdg', 'c' * 1000)\n"
+               " z.writestr('song.mp3', 'm' * 1000)\n\"");
+    const CString last = folder / "last.zip";
+    bool found = false;
+    const double finding = bench::BestSeconds(3, [&] { found = unzipper.IsValidZIP(last); });
+    bench::Report("Find the song behind 65,533 empty entries", finding, "s", "within 0.1 s", found && finding <= 0.1);
+    const double unpacking = bench::BestSeconds(3, [&] {
+        accepted = unzipper.UnzipZIP(last, graphics, sound, false, false);
+        ::DeleteFileA(graphics);
+        ::DeleteFileA(sound);
+    });
+    bench::Report("Unpack the song behind 65,533 empty entries", unpacking, "s", "within 0.1 s",
+                  accepted && unpacking <= 0.1);
 }

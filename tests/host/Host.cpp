@@ -101,13 +101,13 @@ void UnpackDeflate64(const CString& folder)
           "an entry packed with Deflate64 is unpacked");
 }
 
-// Debian's fixes of UnZip are in the package's library: it refuses an archive whose two directory records share one
-// entry, and one of its records made the library of 2009 read address 0. The song's own reader refuses both first.
+// An archive whose two directory records share one entry, and one whose record made the UnZip library of 2009 read
+// address 0: the layout check refuses both before UnZip reads them, on every road.
 void RefuseHostileArchives(const CString& folder)
 {
     const CString out = folder + "\\out";
     ::CreateDirectoryA(out, nullptr);
-    Check(unzip32unzip(folder + "\\overlap.zip", "*", out) == 12 &&
+    Check(unzip32unzip(folder + "\\overlap.zip", "*", out) == 3 &&
               ::GetFileAttributesA(out + "\\song.mp3") == INVALID_FILE_ATTRIBUTES,
           "an entry that two records share is unpacked once");
     Check(unzip32unzip(folder + "\\crash.zip", "song.cdg", out) != 0, "a record that runs into the end is refused");

@@ -1,11 +1,14 @@
 #include "UnzipBridge.h"
 
+#include "ZipArchive.h"
+
 #include <quillex/foundation/Paths.h>
 
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <cctype>
 #include <span>
 #include <tuple>
@@ -54,7 +57,11 @@ constexpr DWORD kOptionsVersion = 0x600;
 
 // The library's results: up to 1 the entries that it did not skip were unpacked; 11 when nothing matched.
 constexpr int kWarning = 1;
+constexpr int kBadArchive = 3;
+constexpr int kNoArchive = 9;
 constexpr int kNothingMatched = 11;
+
+constexpr size_t kCopyPieceBytes = 1 << 20;
 
 struct Callbacks
 {
@@ -317,21 +324,87 @@ std::vector<CString> UnsafeEntries(const std::vector<CString>& names)
     return excluded;
 }
 
-// The file that the library made for the entry. A search of the folder could find another entry that the pattern
-// matched, where this one was skipped.
-std::optional<CString> FindExtracted(const CString& folder, const CString& entryName)
+// A name of letters as long as the entry's own, that no entry of the archive has in any case, and no device has.
+// A folder's name keeps its closing separator.
+std::string PlainName(const std::vector<std::string>& names, const std::string& name)
 {
-    for (const bool backslashSeparates : {true, false})
+    std::set<CString> taken = {"AUX", "CON", "NUL", "PRN"};
+    for (const std::string& other : names)
+        taken.insert(CString(other.data(), static_cast<int>(other.size())).MakeUpper());
+    const bool isFolder = name.ends_with('/') || name.ends_with('\\');
+    const size_t letters = name.size() - (isFolder ? 1 : 0);
+    for (ULONGLONG number = 0; letters > 0; ++number)
     {
-        const CString written = NameAsWritten(entryName, backslashSeparates);
-        if (!StaysInItsFolder(written))
-            continue;
-        const CString path = JoinPaths(folder, written);
-        const DWORD attributes = ::GetFileAttributesA(path);
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return path;
+        std::string plain(letters, 'Q');
+        ULONGLONG rest = number;
+        for (size_t at = letters; rest > 0 && at > 0; rest /= 26)
+            plain[--at] = static_cast<char>('A' + rest % 26);
+        // Every name of that length is taken.
+        if (rest > 0)
+            break;
+        if (isFolder)
+            plain += name.back();
+        if (!taken.contains(plain.c_str()))
+            return plain;
     }
-    return std::nullopt;
+    return {};
+}
+
+// A copy of the archive in which the entry, the last of that stored name, is named by PlainName in both of its
+// headers. UnZip spells a name in the system's code page, with escapes where that lacks a character, and leaves
+// out names that lead up or name a device; a name of letters it writes as it stands. Its Unicode path field carries
+// the checksum of the name that it belongs to, so UnZip no longer takes it.
+std::optional<CString> CopyUnderAPlainName(const CString& zipPath, const CString& entryName, const CString& copyPath)
+{
+    std::vector<std::string> names;
+    ZipNamePlaces places{};
+    {
+        const UniqueZipArchive archive(OpenZipArchive(zipPath, nullptr));
+        if (!archive || ListZipArchiveNames(archive.Get(), names) != kZipOk)
+            return std::nullopt;
+        const std::string wanted(entryName.GetString(), entryName.GetLength());
+        const auto found = std::ranges::find(names.rbegin(), names.rend(), wanted);
+        if (found == names.rend() || wanted.empty() ||
+            FindZipArchiveNamePlaces(archive.Get(), static_cast<int>(names.rend() - found - 1), places) != kZipOk)
+            return std::nullopt;
+    }
+    const std::string plain = PlainName(names, std::string(entryName.GetString(), entryName.GetLength()));
+    if (plain.empty())
+        return std::nullopt;
+    const bool renamed = AfxCallGuarded(false, [&] {
+        CFile source(zipPath, CFile::modeRead | CFile::shareDenyWrite);
+        CFile copy(copyPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive);
+        std::vector<BYTE> piece(kCopyPieceBytes);
+        while (const UINT read = source.Read(piece.data(), static_cast<UINT>(piece.size())))
+            copy.Write(piece.data(), read);
+        for (const ULONGLONG at : {places.inDirectory, places.inLocalHeader})
+        {
+            copy.Seek(at, CFile::begin);
+            copy.Write(plain.data(), static_cast<UINT>(plain.size()));
+        }
+        return true;
+    });
+    return renamed ? std::optional(CString(plain.c_str())) : std::nullopt;
+}
+
+// UnZip reads an archive that the song's own reader would refuse: it reads on for ever where an entry claims more
+// bytes than the file holds, and it takes records that the end record does not count. So no byte of such an
+// archive reaches it, on any road. Gives UnZip's own codes for an archive without a directory and for a damaged one.
+int CheckArchive(const char* zipPath)
+{
+    const UniqueZipArchive archive(OpenZipArchive(zipPath, nullptr));
+    if (!archive)
+    {
+        std::printf("cannot find or open %s, or it has no zipfile directory.\n", zipPath);
+        return kNoArchive;
+    }
+    if (CheckZipArchiveLayout(archive.Get()) != kZipOk)
+    {
+        std::printf("error: %s: entries overlap or lie outside the file, or its headers disagree; nothing unzipped.\n",
+                    zipPath);
+        return kBadArchive;
+    }
+    return 0;
 }
 
 } // namespace
@@ -345,7 +418,9 @@ int unzip32unzip(const char* zipPath, const char* entrySpec, const char* folder)
 
     const Call call{unzip, zipPath, entrySpec, folder};
     std::vector<CString> names;
-    int result = ListMatches(call, names);
+    int result = CheckArchive(zipPath);
+    if (result == 0)
+        result = ListMatches(call, names);
     if (result <= kWarning)
     {
         const std::vector<CString> excluded = UnsafeEntries(names);
@@ -365,14 +440,21 @@ bool unzip32unzip_smart(CString zipPath, CString entryName, CString destinationP
     const CString folder = MakeTempFileName();
     if (!::DeleteFileA(folder) || !CreateFolderPath(folder))
         return false;
-    // The entry's own folders, other matches of the pattern and half-written files go with it.
+    // The copy, other matches of the pattern and half-written files go with it.
     const qx::ScopeExit cleanUp([&] {
         boost::system::error_code ignored;
         boost::filesystem::remove_all(folder.GetString(), ignored);
     });
-    // The library warns, and the entry is whole, where it dropped a part of the name that leads up.
-    if (const int result = unzip32unzip(zipPath, PatternFor(entryName), folder); result < 0 || result > kWarning)
+    // So the entry is written under a safe name of the bridge's own, as the song's own reader writes it.
+    const CString copyPath = JoinPaths(folder, "archive.zip"), unpacked = JoinPaths(folder, "unpacked");
+    const std::optional<CString> plain = CopyUnderAPlainName(zipPath, entryName, copyPath);
+    if (!plain || !CreateFolderPath(unpacked))
         return false;
-    const std::optional<CString> extracted = FindExtracted(folder, entryName);
-    return extracted && ::MoveFileA(*extracted, destinationPath);
+    // The library warns where the archive has bytes before it, and the entry is whole.
+    if (const int result = unzip32unzip(copyPath, PatternFor(*plain), unpacked); result < 0 || result > kWarning)
+        return false;
+    const CString extracted = JoinPaths(unpacked, *plain);
+    const DWORD attributes = ::GetFileAttributesA(extracted);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           ::MoveFileA(extracted, destinationPath);
 }

@@ -27,23 +27,31 @@ struct SongEntries
     bool IsComplete() const { return graphics && sound; }
 };
 
-// The latest entry of each kind, up to where both have been seen.
+// The latest entry of each kind, up to where both have been seen. The names come from one pass over the directory;
+// only an entry that may be the song's is looked at further.
 SongEntries FindSongEntries(const UniqueZipArchive& archive)
 {
     SongEntries song;
-    ZipItemInfo item;
-    const int count = GetZipArchiveItem(archive.Get(), -1, &item) == kZipOk ? item.index : 0;
-    for (int index = 0; index < count && !song.IsComplete(); ++index)
+    std::vector<std::string> names;
+    // Behind a damaged directory there is nothing more to find.
+    ListZipArchiveNames(archive.Get(), names);
+    for (int index = 0; index < static_cast<int>(names.size()) && !song.IsComplete(); ++index)
     {
-        // One damaged entry need not be the song's, but behind a damaged directory there is nothing more to find.
-        if (GetZipArchiveItem(archive.Get(), index, &item) == kZipReadFailed)
-            break;
-        const CString extension = GetFileExtension(item.name, true);
+        const std::string_view name = CleanZipName(names[index]);
+        // The entry record would hold such a name cut short, perhaps to a song's extension.
+        if (name.size() >= std::size(ZipItemInfo{}.name))
+            continue;
+        const CString extension = GetFileExtension(CString(name.data(), static_cast<int>(name.size())), true);
         if (extension != "cdg" && extension != "mp3")
             continue;
-        CString storedName;
-        GetZipArchiveItemStoredName(archive.Get(), index, storedName);
-        (extension == "cdg" ? song.graphics : song.sound) = SongEntry{item, storedName};
+        // One damaged entry need not be the song's, but behind an unreadable one there is nothing more to find.
+        ZipItemInfo item;
+        if (const ZipResult result = GetZipArchiveItem(archive.Get(), index, &item); result == kZipReadFailed)
+            break;
+        else if (result != kZipOk)
+            continue;
+        (extension == "cdg" ? song.graphics : song.sound) =
+            SongEntry{item, CString(names[index].data(), static_cast<int>(names[index].size()))};
         song.needsBridge |= !IsZipMethodSupported(item.compressionMethod);
     }
     return song;

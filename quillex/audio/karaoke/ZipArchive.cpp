@@ -52,16 +52,16 @@ ZipResult CloseZipArchive(ZipArchiveHandle archive)
     });
 }
 
-ZipResult GetZipArchiveItemStoredName(ZipArchiveHandle archive, int index, CString& name)
+ZipResult ListZipArchiveNames(ZipArchiveHandle archive, std::vector<std::string>& names)
 {
-    name.Empty();
-    return WithReader(archive, kZipReadFailed, [&](ZipItemReader& reader) {
-        ZipItemInfo item;
-        const ZipResult result = index < 0 ? kZipBadArgument : reader.GetItem(index, item);
-        if (result == kZipOk)
-            name = reader.StoredName();
-        return result;
-    });
+    names.clear();
+    return WithReader(archive, kZipReadFailed, [&](ZipItemReader& reader) { return reader.ListNames(names); });
+}
+
+ZipResult FindZipArchiveNamePlaces(ZipArchiveHandle archive, int index, ZipNamePlaces& places)
+{
+    return WithReader(archive, kZipReadFailed,
+                      [&](ZipItemReader& reader) { return reader.FindNamePlaces(index, places); });
 }
 
 ZipResult CheckZipArchiveLayout(ZipArchiveHandle archive)

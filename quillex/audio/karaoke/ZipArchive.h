@@ -4,6 +4,10 @@
 
 #include <afx.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 enum ZipResult : DWORD
 {
     kZipOk = 0,
@@ -63,10 +67,20 @@ ZipResult GetZipArchiveItem(ZipArchiveHandle archive, int index, ZipItemInfo* it
 ZipResult UnzipArchiveItem(ZipArchiveHandle archive, int index, const char* destination);
 ZipResult CloseZipArchive(ZipArchiveHandle archive);
 
-// The entry's name as the archive stores it, before it was cleaned.
-ZipResult GetZipArchiveItemStoredName(ZipArchiveHandle archive, int index, CString& name);
-// kZipCorrupt unless every entry lies whole in the file, before the directory and apart from the others, and the
-// directory's records end within the directory. Other extractors can be made to unpack overlapping entries over and
+// Every entry's name as the archive stores it, whole and in the directory's order, read in one pass. A damaged
+// record ends the list.
+ZipResult ListZipArchiveNames(ZipArchiveHandle archive, std::vector<std::string>& names);
+// Where the name of an entry lies in the file: in its directory record and in its local header.
+struct ZipNamePlaces
+{
+    ULONGLONG inDirectory, inLocalHeader;
+};
+ZipResult FindZipArchiveNamePlaces(ZipArchiveHandle archive, int index, ZipNamePlaces& places);
+// What of a stored name GetZipArchiveItem reports: without a drive, a leading separator or any way up.
+std::string_view CleanZipName(std::string_view name);
+// kZipCorrupt unless every entry lies whole in the file, before the directory and apart from the others, under a
+// local header of its own name, the directory holds the records that the end record counts and no more, and a
+// stored entry's two sizes agree. Other extractors can be made to unpack overlapping entries over and
 // over (the overlapping form of zip bombs), or to read a record on into the end record.
 ZipResult CheckZipArchiveLayout(ZipArchiveHandle archive);
 

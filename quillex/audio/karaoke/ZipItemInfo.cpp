@@ -74,6 +74,13 @@ int AsInt(ZPOS64_T size)
 
 } // namespace
 
+std::string_view CleanZipName(std::string_view name)
+{
+    while (const size_t unsafe = UnsafePrefixOf(name))
+        name.remove_prefix(unsafe);
+    return name;
+}
+
 ZipItemInfo DescribeZipItem(int index, const unz_file_info64& entry, std::string_view name, qx::Bytes extraField)
 {
     const FILETIME dosTime = FromDosTime(entry.dosDate);
@@ -87,9 +94,7 @@ ZipItemInfo DescribeZipItem(int index, const unz_file_info64& entry, std::string
                      AsInt(entry.uncompressed_size),
                      static_cast<int>(entry.compression_method)};
 
-    while (const size_t unsafe = UnsafePrefixOf(name))
-        name.remove_prefix(unsafe);
-    name.copy(item.name, sizeof item.name - 1);
+    CleanZipName(name).copy(item.name, sizeof item.name - 1);
 
     for (qx::ByteReader blocks(extraField); !blocks.AtEnd();)
     {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 namespace
 {
@@ -113,6 +114,12 @@ ZipResult ZipItemReader::Open(const void* source, UINT size, DWORD kind)
 
 bool ZipItemReader::GoTo(int index)
 {
+    if (index >= 0 && static_cast<size_t>(index) < m_recordOffsets.size())
+    {
+        unz64_file_pos place{m_recordOffsets[index], static_cast<ZPOS64_T>(index)};
+        m_position = unzGoToFilePos64(m_zip.Get(), &place) == UNZ_OK ? index : -1;
+        return m_position == index;
+    }
     if (m_position < 0 || index < m_position)
         m_position = unzGoToFirstFile(m_zip.Get()) == UNZ_OK ? 0 : -1;
     while (m_position >= 0 && m_position < index)
@@ -122,7 +129,7 @@ bool ZipItemReader::GoTo(int index)
 
 // minizip refuses the local header of an entry that it cannot decompress, and does not tell where that header is.
 // But it goes there first when it is asked to open the entry.
-ZipResult ZipItemReader::ReadLocalHeader(std::vector<BYTE>& extraField)
+ZipResult ZipItemReader::ReadLocalHeader(std::string_view name, std::vector<BYTE>& extraField)
 {
     m_firstSeek.reset();
     if (unzOpenCurrentFile2(m_zip.Get(), nullptr, nullptr, TRUE) == UNZ_OK)
@@ -134,8 +141,13 @@ ZipResult ZipItemReader::ReadLocalHeader(std::vector<BYTE>& extraField)
     m_source->Seek(*m_firstSeek, CFile::begin);
     if (m_source->Read(&local, sizeof local) != sizeof local || !MatchesZipLocalHeader(local, m_entry))
         return kZipCorrupt;
+    std::string localName(local.fields.nameLength, '\0');
+    if (m_source->Read(localName.data(), localName.size()) != localName.size())
+        return kZipReadFailed;
+    if (localName != name)
+        return kZipCorrupt;
     extraField.resize(local.fields.extraLength);
-    m_dataOffset = m_source->Seek(local.fields.nameLength, CFile::current) + extraField.size();
+    m_dataOffset = m_source->GetPosition() + extraField.size();
     return m_source->Read(extraField.data(), extraField.size()) == extraField.size() ? kZipOk : kZipReadFailed;
 }
 
@@ -150,14 +162,14 @@ ZipResult ZipItemReader::GetItem(int index, ZipItemInfo& item)
     }
 
     m_item.index = -1;
-    char name[MAX_PATH] = "";
-    if (!GoTo(index) ||
-        unzGetCurrentFileInfo64(m_zip.Get(), &m_entry, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (!GoTo(index) || unzGetCurrentFileInfo64(m_zip.Get(), &m_entry, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return kZipReadFailed;
+    std::string name(m_entry.size_filename, '\0');
+    if (unzGetCurrentFileInfo64(m_zip.Get(), nullptr, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
         return kZipReadFailed;
     std::vector<BYTE> extraField;
-    if (const ZipResult result = ReadLocalHeader(extraField))
+    if (const ZipResult result = ReadLocalHeader(name, extraField))
         return result;
-    m_storedName = name;
     item = m_item = DescribeZipItem(index, m_entry, name, extraField);
     return kZipOk;
 }
@@ -183,27 +195,108 @@ ZipResult ZipItemReader::CheckPassword()
     return header[kEncryptionHeaderBytes - 1] == expected ? kZipOk : kZipWrongPassword;
 }
 
+namespace
+{
+
+// Writes what came out of the entry, and keeps its checksum and its length.
+struct Output
+{
+    HANDLE file;
+    uLong crc = crc32(0, nullptr, 0);
+    ZPOS64_T length = 0;
+
+    bool Write(const BYTE* data, size_t size)
+    {
+        DWORD written = 0;
+        crc = crc32(crc, data, static_cast<uInt>(size));
+        length += size;
+        return size == 0 || (::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size);
+    }
+};
+
+// Inflates a raw deflated stream, piece by piece of its input, into the output.
+class Inflater
+{
+public:
+    Inflater() : m_ready(inflateInit2(&m_stream, -MAX_WBITS) == Z_OK) {}
+    ~Inflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    bool IsReady() const { return m_ready; }
+    bool HasEnded() const { return m_ended; }
+
+    ZipResult Take(const BYTE* input, int size, std::span<BYTE> inflated, Output& output)
+    {
+        m_stream.next_in = const_cast<BYTE*>(input);
+        m_stream.avail_in = static_cast<uInt>(size);
+        // A full piece of output may leave more pending without any input left.
+        while (!m_ended && (m_stream.avail_in > 0 || m_stream.avail_out == 0))
+        {
+            m_stream.next_out = inflated.data();
+            m_stream.avail_out = static_cast<uInt>(inflated.size());
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            if (result == Z_BUF_ERROR)
+                break;
+            if (result != Z_OK && result != Z_STREAM_END)
+                return kZipDecompressionFailed;
+            m_ended = result == Z_STREAM_END;
+            if (!output.Write(inflated.data(), inflated.size() - m_stream.avail_out))
+                return kZipWriteFailed;
+        }
+        return kZipOk;
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false, m_ended = false;
+};
+
+} // namespace
+
+// The entry's bytes come raw from minizip, which would stop inflating at the declared size and so take a part of a
+// longer stream for the whole, with the checksum of that part. Here the stream must end, at the declared size.
 ZipResult ZipItemReader::Decompress(HANDLE file)
 {
-    m_buffer.resize(kPieceBytes);
+    m_buffer.resize(2 * kPieceBytes);
+    BYTE* const input = m_buffer.data();
+    const std::span<BYTE> inflated(input + kPieceBytes, kPieceBytes);
     const char* const password = m_entry.flag & kEncrypted ? m_password->GetString() : nullptr;
+    int method = 0, level = 0;
     qx::ScopeExit closeEntry([this] { unzCloseCurrentFile(m_zip.Get()); });
-    if (!IsZipMethodSupported(m_item.compressionMethod) || unzOpenCurrentFilePassword(m_zip.Get(), password) != UNZ_OK)
+    if (!IsZipMethodSupported(m_item.compressionMethod) ||
+        unzOpenCurrentFile3(m_zip.Get(), &method, &level, TRUE, password) != UNZ_OK)
         return kZipDecompressionFailed;
 
-    for (ZPOS64_T left = m_entry.uncompressed_size; left > 0;)
+    std::optional<Inflater> inflater;
+    if (method == Z_DEFLATED && !inflater.emplace().IsReady())
+        return kZipDecompressionFailed;
+    Output output{file};
+    for (bool ended = false; !ended;)
     {
-        const int piece = unzReadCurrentFile(m_zip.Get(), m_buffer.data(), kPieceBytes);
-        if (piece <= 0)
+        const int piece = unzReadCurrentFile(m_zip.Get(), input, kPieceBytes);
+        if (piece < 0 || (piece == 0 && inflater))
             return kZipDecompressionFailed;
-        DWORD written = 0;
-        if (!::WriteFile(file, m_buffer.data(), piece, &written, nullptr) || written != static_cast<DWORD>(piece))
-            return kZipWriteFailed;
-        left -= std::min<ZPOS64_T>(left, piece);
+        if (inflater)
+        {
+            if (const ZipResult result = inflater->Take(input, piece, inflated, output))
+                return result;
+            ended = inflater->HasEnded();
+        }
+        else
+        {
+            ended = piece == 0;
+            if (!output.Write(input, piece))
+                return kZipWriteFailed;
+        }
+        if (output.length > m_entry.uncompressed_size)
+            return kZipDecompressionFailed;
     }
-    // Closing compares the checksum.
-    closeEntry.Dismiss();
-    return unzCloseCurrentFile(m_zip.Get()) == UNZ_OK ? kZipOk : kZipDecompressionFailed;
+    return output.length == m_entry.uncompressed_size && output.crc == m_entry.crc ? kZipOk : kZipDecompressionFailed;
 }
 
 ZipResult ZipItemReader::Unzip(int index, const char* destination)

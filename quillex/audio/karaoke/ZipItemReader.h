@@ -16,19 +16,21 @@ public:
 
     ZipResult Open(const void* source, UINT size, DWORD kind);
     ZipResult GetItem(int index, ZipItemInfo& item);
-    // The name of the entry last asked for, as the archive spells it.
-    const CString& StoredName() const { return m_storedName; }
     ZipResult Unzip(int index, const char* destination);
     ZipResult CheckLayout();
+    // Every name that the directory lists, whole, in its order; a damaged record ends the list with kZipReadFailed.
+    ZipResult ListNames(std::vector<std::string>& names);
+    ZipResult FindNamePlaces(int index, ZipNamePlaces& places);
+
+    struct Directory;
 
 private:
     ZipResult OpenSource(const void* source, UINT size, DWORD kind);
     zlib_filefunc64_def FileFunctions();
     bool GoTo(int index);
-    ZipResult ReadLocalHeader(std::vector<BYTE>& extraField);
+    ZipResult ReadLocalHeader(std::string_view name, std::vector<BYTE>& extraField);
     ZipResult CheckPassword();
     ZipResult Decompress(HANDLE file);
-    struct Directory;
     std::optional<Directory> FindDirectory();
 
     std::optional<CString> m_password;
@@ -40,10 +42,11 @@ private:
     int m_count = 0;
     // The entry that minizip stands at; -1 after a failed step.
     int m_position = 0;
+    // Where minizip finds each entry's record, once the names were listed.
+    std::vector<ULONGLONG> m_recordOffsets;
 
     // Of the entry last asked for, which is the one that minizip stands at. The index is -1 when there is none.
     ZipItemInfo m_item{.index = -1};
-    CString m_storedName;
     unz_file_info64 m_entry{};
     ULONGLONG m_dataOffset = 0;
     std::vector<BYTE> m_buffer;

@@ -2,6 +2,7 @@
 #include "ZipItemReader.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -16,11 +17,12 @@ constexpr ULONGLONG kEnd64LocatorBytes = 20;
 constexpr ULONGLONG kEnd64Bytes = 56;
 
 // Of the end records: the disk numbers and the entry counts come before the directory's size and offset.
-constexpr ULONGLONG kEndSizeOffset = 12;
+constexpr ULONGLONG kEndCountOffset = 10;
 constexpr ULONGLONG kEnd64LocatorOffsetOffset = 8;
-constexpr ULONGLONG kEnd64SizeOffset = 40;
+constexpr ULONGLONG kEnd64CountOffset = 32;
 
 constexpr WORD kLargeValuesBlock = 0x0001;
+constexpr WORD kEncrypted = 0x0001;
 
 #pragma pack(push, 1)
 struct DirectoryRecord
@@ -74,7 +76,16 @@ struct Listed
 {
     ULONGLONG localOffset;
     unz_file_info64 entry;
+    std::string name;
 };
+
+// A stored entry holds its bytes as they are: where its sizes differ, a reader that trusts one of them gives a
+// part of the data for the whole, or data that the checksum never saw.
+bool HasHonestSizes(const unz_file_info64& entry)
+{
+    return entry.compression_method != Z_NO_COMPRESSION || (entry.flag & kEncrypted) ||
+           entry.compressed_size == entry.uncompressed_size;
+}
 
 // The 64-bit sizes and offset stand in the extra field, each only where the 32-bit field is full.
 bool ReadLargeValues(qx::Bytes extraField, Listed& listed)
@@ -103,6 +114,8 @@ struct ZipItemReader::Directory
     // The offsets of where the directory is, and of where the end record says it is; the difference is what lies
     // before the archive (a self-extractor's program, say), and it shifts every offset that the directory gives.
     ULONGLONG begin, statedBegin, size;
+    // The number of records that the end record gives.
+    ULONGLONG count;
 };
 
 // The directory ends where the end record starts, or the 64-bit end record where there is one. minizip, which lists
@@ -121,8 +134,8 @@ std::optional<ZipItemReader::Directory> ZipItemReader::FindDirectory()
         qx::ByteReader end(qx::Bytes(tail).subspan(at));
         if (end.U32() != kEndSignature)
             continue;
-        end.Seek(kEndSizeOffset);
-        ULONGLONG size = end.U32(), statedBegin = end.U32(), endAt = tailStart + at;
+        end.Seek(kEndCountOffset);
+        ULONGLONG count = end.U16(), size = end.U32(), statedBegin = end.U32(), endAt = tailStart + at;
 
         qx::ByteReader locator(qx::Bytes(tail).subspan(at >= kEnd64LocatorBytes ? at - kEnd64LocatorBytes : at));
         if (at >= kEnd64LocatorBytes && locator.U32() == kEnd64LocatorSignature)
@@ -136,7 +149,8 @@ std::optional<ZipItemReader::Directory> ZipItemReader::FindDirectory()
             qx::ByteReader end64(qx::AsBytes(record, m_source->Read(record, sizeof record)));
             if (end64.U32() != kEnd64Signature)
                 return std::nullopt;
-            end64.Seek(kEnd64SizeOffset);
+            end64.Seek(kEnd64CountOffset);
+            count = end64.Read<std::uint64_t>();
             size = end64.Read<std::uint64_t>();
             statedBegin = end64.Read<std::uint64_t>();
             endAt = end64At;
@@ -145,47 +159,81 @@ std::optional<ZipItemReader::Directory> ZipItemReader::FindDirectory()
         }
         if (size > endAt || statedBegin > endAt - size)
             return std::nullopt;
-        return Directory{endAt - size, statedBegin, size};
+        return Directory{endAt - size, statedBegin, size, count};
     }
     return std::nullopt;
 }
 
-// One pass over the directory and one over the local headers in the order in which they lie, so that an archive of
-// many entries costs about one reading of its directory.
+namespace
+{
+
+// Walks the directory's records from its start, at most `limit` of them, and hands each to `visit` with its name,
+// its extra field and its offset within the directory. False where a record is damaged, runs past the directory,
+// or `visit` refuses it.
+template <class Visit>
+bool WalkRecords(ForwardReader& source, const ZipItemReader::Directory& directory, ULONGLONG limit, Visit visit)
+{
+    const ULONGLONG directoryEnd = directory.begin + directory.size;
+    for (ULONGLONG at = directory.begin, walked = 0; at < directoryEnd && walked < limit; ++walked)
+    {
+        qx::ByteReader fixed(source.Read(at, sizeof(DirectoryRecord), directoryEnd));
+        const auto record = fixed.Read<DirectoryRecord>();
+        const ZipEntryFields& fields = record.fields;
+        const ULONGLONG nameAt = at + sizeof record, extraAt = nameAt + fields.nameLength,
+                        next = extraAt + fields.extraLength + record.commentLength;
+        if (!fixed.Ok() || record.signature != kDirectorySignature || next > directoryEnd)
+            return false;
+        const qx::Bytes name = source.Read(nameAt, fields.nameLength + fields.extraLength, directoryEnd);
+        if (name.size() != size_t{fields.nameLength} + fields.extraLength ||
+            !visit(record, std::string_view(reinterpret_cast<const char*>(name.data()), fields.nameLength),
+                   name.subspan(fields.nameLength), at - directory.begin))
+            return false;
+        at = next;
+    }
+    return true;
+}
+
+Listed ListedFrom(const DirectoryRecord& record, std::string_view name)
+{
+    const ZipEntryFields& fields = record.fields;
+    Listed listed{.localOffset = record.localOffset, .name = std::string(name)};
+    listed.entry.flag = fields.flags;
+    listed.entry.compression_method = fields.method;
+    listed.entry.crc = fields.crc;
+    listed.entry.compressed_size = fields.compressedSize;
+    listed.entry.uncompressed_size = fields.uncompressedSize;
+    listed.entry.size_filename = fields.nameLength;
+    return listed;
+}
+
+} // namespace
+
+// UnZip reads every record within the directory's size, and checks their number against the end record's only
+// modulo 65,536; minizip lists as many as the end record counts. So the whole directory is walked by its size, and
+// a record that the count leaves out makes the archive one that the two would read differently.
+// Then one pass over the local headers in the order in which they lie, so that an archive of many entries costs
+// about one reading of its directory.
 ZipResult ZipItemReader::CheckLayout()
 {
     const std::optional<Directory> directory = FindDirectory();
     if (!directory)
         return kZipCorrupt;
-    const ULONGLONG shift = directory->begin - directory->statedBegin,
-                    directoryEnd = directory->begin + directory->size;
+    const ULONGLONG shift = directory->begin - directory->statedBegin;
     ForwardReader source(*m_source);
 
     std::vector<Listed> entries;
-    entries.reserve(static_cast<size_t>(std::min<ULONGLONG>(m_count, directory->size / sizeof(DirectoryRecord))));
-    for (ULONGLONG at = directory->begin; entries.size() < static_cast<size_t>(m_count);)
-    {
-        qx::ByteReader fixed(source.Read(at, sizeof(DirectoryRecord), directoryEnd));
-        const auto record = fixed.Read<DirectoryRecord>();
-        const ZipEntryFields& fields = record.fields;
-        const ULONGLONG extraAt = at + sizeof record + fields.nameLength;
-        if (!fixed.Ok() || record.signature != kDirectorySignature)
-            return kZipCorrupt;
-        at = extraAt + fields.extraLength + record.commentLength;
-        if (at > directoryEnd)
-            return kZipCorrupt;
-
-        Listed& listed = entries.emplace_back(Listed{.localOffset = record.localOffset});
-        listed.entry.flag = fields.flags;
-        listed.entry.compression_method = fields.method;
-        listed.entry.crc = fields.crc;
-        listed.entry.compressed_size = fields.compressedSize;
-        listed.entry.uncompressed_size = fields.uncompressedSize;
-        listed.entry.size_filename = fields.nameLength;
-        if (!ReadLargeValues(source.Read(extraAt, fields.extraLength, directoryEnd), listed) ||
-            listed.localOffset > directory->statedBegin || listed.entry.compressed_size > directory->begin)
-            return kZipCorrupt;
-    }
+    entries.reserve(
+        static_cast<size_t>(std::min<ULONGLONG>(directory->count, directory->size / sizeof(DirectoryRecord))));
+    const bool walked =
+        WalkRecords(source, *directory, ULLONG_MAX,
+                    [&](const DirectoryRecord& record, std::string_view name, qx::Bytes extraField, ULONGLONG) {
+                        const Listed& listed = entries.emplace_back(ListedFrom(record, name));
+                        return ReadLargeValues(extraField, entries.back()) &&
+                               listed.localOffset <= directory->statedBegin &&
+                               listed.entry.compressed_size <= directory->begin && HasHonestSizes(listed.entry);
+                    });
+    if (!walked || entries.size() != directory->count)
+        return kZipCorrupt;
 
     std::ranges::sort(entries, {}, &Listed::localOffset);
     ULONGLONG covered = 0;
@@ -197,14 +245,61 @@ ZipResult ZipItemReader::CheckLayout()
         while (ahead + 1 != entries.end() &&
                (ahead + 1)->localOffset + sizeof(ZipLocalHeader) <= next->localOffset + kBufferBytes)
             ++ahead;
-        qx::ByteReader header(
-            source.Read(at, sizeof(ZipLocalHeader), ahead->localOffset + shift + sizeof(ZipLocalHeader)));
+        qx::ByteReader header(source.Read(at, sizeof(ZipLocalHeader) + next->name.size(),
+                                          ahead->localOffset + shift + sizeof(ZipLocalHeader)));
         const auto local = header.Read<ZipLocalHeader>();
-        if (at < covered || !header.Ok() || !MatchesZipLocalHeader(local, next->entry))
+        const qx::Bytes localName = header.Take(next->name.size());
+        // A local header of another name would have UnZip write the entry under a name that no check here saw.
+        if (at < covered || !header.Ok() || !MatchesZipLocalHeader(local, next->entry) ||
+            !std::ranges::equal(localName, next->name, {}, {}, [](char c) { return static_cast<BYTE>(c); }))
             return kZipCorrupt;
         covered = at + sizeof local + local.fields.nameLength + local.fields.extraLength + next->entry.compressed_size;
         if (covered > directory->begin)
             return kZipCorrupt;
     }
+    return kZipOk;
+}
+
+// The names as the directory spells them, whole, and where minizip finds each record.
+ZipResult ZipItemReader::ListNames(std::vector<std::string>& names)
+{
+    names.clear();
+    const std::optional<Directory> directory = FindDirectory();
+    if (!directory)
+        return kZipReadFailed;
+    ForwardReader source(*m_source);
+    m_recordOffsets.clear();
+    m_recordOffsets.reserve(m_count);
+    const bool walked = WalkRecords(source, *directory, m_count,
+                                    [&](const DirectoryRecord&, std::string_view name, qx::Bytes, ULONGLONG offset) {
+                                        names.emplace_back(name);
+                                        m_recordOffsets.push_back(directory->statedBegin + offset);
+                                        return true;
+                                    });
+    return walked ? kZipOk : kZipReadFailed;
+}
+
+ZipResult ZipItemReader::FindNamePlaces(int index, ZipNamePlaces& places)
+{
+    const std::optional<Directory> directory = FindDirectory();
+    if (!directory || index < 0)
+        return kZipBadArgument;
+    ForwardReader source(*m_source);
+    std::optional<Listed> found;
+    ULONGLONG recordOffset = 0;
+    int walked = 0;
+    const bool read =
+        WalkRecords(source, *directory, ULONGLONG(index) + 1,
+                    [&](const DirectoryRecord& record, std::string_view name, qx::Bytes extraField, ULONGLONG offset) {
+                        found = ListedFrom(record, name);
+                        recordOffset = offset;
+                        ++walked;
+                        return ReadLargeValues(extraField, *found);
+                    });
+    if (!read || walked != index + 1)
+        return kZipReadFailed;
+    const ULONGLONG shift = directory->begin - directory->statedBegin;
+    places = {directory->begin + recordOffset + sizeof(DirectoryRecord),
+              found->localOffset + shift + sizeof(ZipLocalHeader)};
     return kZipOk;
 }

@@ -151,6 +151,64 @@ TEST_F(Unzipper, GivesOneAnswerOnBothRoadsToNamesThatLeadOut)
     }
 }
 
+// UnZip spells a UTF-8 name in the system's code page, and leaves out a name that names a device or leads up. The
+// bridge has it write each under a name of the bridge's own, as the song's own reader writes to names of its own.
+TEST_F(Unzipper, TheUnzipRoadTakesTheNamesThatTheOtherTakes)
+{
+    const struct
+    {
+        const char *graphics, *sound, *renamed;
+    } songs[] = {{"S\xC3\xB8ng.cdg", "S\xC3\xB8ng.mp3", ""},
+                 {"AUX.cdg", "AUX.mp3", ""},
+                 {"abc/song.cdg", "song.mp3", "abc/song.cdg=.. /song.cdg"}};
+    folder.Run("mkdir abc");
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    for (const auto& [graphicsName, soundName, renamed] : songs)
+    {
+        // The names go to the file system in UTF-8 only from the shell, and from Windows a device name would not
+        // even be deleted.
+        for (const char* const method : {"BZip2", "Deflate64"})
+        {
+            test::WriteBytes(folder / "graphics", graphics);
+            test::WriteBytes(folder / "sound", sound);
+            folder.Run(std::string("mv graphics '") + graphicsName + "' && mv sound '" + soundName +
+                       "' && rm -f plain.zip song.zip && LC_ALL=C.UTF-8 7z a -tzip -mcu=on -mm=" + method +
+                       " plain.zip '" + graphicsName + "' '" + soundName + "' && rm '" + graphicsName + "' '" +
+                       soundName + "' && " +
+                       (*renamed ? Hostile(std::string("rename plain.zip song.zip '") + renamed + "'")
+                                 : std::string("mv plain.zip song.zip")));
+            EXPECT_TRUE(Unzip()) << method << ' ' << graphicsName;
+            ExpectTheSongAndNothingElse();
+            temp.Run("rm -f *");
+        }
+    }
+}
+
+// As a self-extractor's program, or bytes that a download put in front, where the archive's offsets were not moved.
+TEST_F(Unzipper, TheUnzipRoadTakesASongBehindBytesThatItsOffsetsDoNotCount)
+{
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    folder.Run("head -c 30000 /dev/urandom > stub.exe && head -c 16 /dev/urandom > bytes");
+    for (const char* const method : {"BZip2", "Deflate64"})
+    {
+        for (const char* const prefix : {"stub.exe", "bytes"})
+        {
+            folder.Run(std::string("rm -f plain.zip && 7z a -tzip -mm=") + method +
+                       " plain.zip SONG.CDG song.MP3 && cat " + prefix + " plain.zip > song.zip");
+            EXPECT_TRUE(Unzip()) << method << ' ' << prefix;
+            ExpectTheSongAndNothingElse();
+            temp.Run("rm -f *");
+            // UnZip itself warns of the bytes, and unpacks.
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(unzip32unzip(zipPath, "*", temp.Path()), 1) << method << ' ' << prefix;
+            testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(test::ReadBytes(temp / "SONG.CDG") == graphics) << method << ' ' << prefix;
+            EXPECT_TRUE(test::ReadBytes(temp / "song.MP3") == sound) << method << ' ' << prefix;
+            temp.Run("rm -f *");
+        }
+    }
+}
+
 TEST_F(Unzipper, TheBridgeMovesNothingFromOutsideItsFolder)
 {
     folder.Run("mkdir ab && echo inside > ab/song.MP3 && zip -q song.zip ab/song.MP3 && " +
@@ -171,14 +229,75 @@ TEST_F(Unzipper, RefusesEntriesThatOverlapOrRunIntoTheDirectory)
     folder.Run("7z a -tzip -mm=Deflate64 plain.zip SONG.CDG song.MP3 && " + Hostile("crash plain.zip crash.zip") +
                " && " + Hostile("overlap overlap.zip"));
     const auto nowhere = WithVariable("PATH", temp.Path());
-    for (const char* const archive : {"overlap.zip", "crash.zip"})
+    // The overlapping record of the sound finds a local header of the graphics' name, and is not the song's.
+    for (const auto& [archive, holdsSong] : {std::pair("overlap.zip", false), std::pair("crash.zip", true)})
     {
-        EXPECT_TRUE(CCDGUnzipper().IsValidZIP(folder / archive)) << archive;
+        EXPECT_EQ(CCDGUnzipper().IsValidZIP(folder / archive), holdsSong) << archive;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(CCDGUnzipper().UnzipZIP(folder / archive, cdgPath, mp3Path)) << archive;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << archive;
     }
     EXPECT_EQ(temp.Run("ls"), "");
+}
+
+// Each archive is one that UnZip or minizip reads otherwise than the layout check, or that gives a part of an entry
+// for the whole. None of them reaches UnZip, which is not even looked for, and none gives a song.
+TEST_F(Unzipper, RefusesArchivesThatReadersWouldTakeDifferently)
+{
+    folder.Run("7z a -tzip -mm=BZip2 bzip2.zip SONG.CDG song.MP3 && zip -q deflated.zip SONG.CDG song.MP3");
+    const char* const cases[][2] = {{"a record past the count", "past bzip2.zip song.zip 1"},
+                                    {"65,536 records past the count", "past bzip2.zip song.zip 65536"},
+                                    {"the crashing record past the count", "crash bzip2.zip song.zip uncounted"},
+                                    {"a local header of another name", "local deflated.zip song.zip SONG.CDG=EVIL.EXE"},
+                                    {"a stored entry that holds more than it says", "hide song.zip stored"},
+                                    {"a deflated stream that goes on past its size", "hide song.zip deflated"}};
+    const auto nowhere = WithVariable("PATH", temp.Path());
+    for (const auto& [form, arguments] : cases)
+    {
+        folder.Run(Hostile(arguments));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Unzip()) << form;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << form;
+        EXPECT_EQ(temp.Run("ls"), "") << form;
+    }
+}
+
+// UnZip itself reads on for ever where a bzip2 entry claims almost 4 GB.
+TEST_F(Unzipper, ThePatternCallsCheckTheLayoutFirst)
+{
+    folder.Run(Hostile("endless song.zip") + " && " + Hostile("overlap overlap.zip"));
+    const auto searched = WithVariable("PATH", DEPENDENCY_DLLS);
+    for (const CString& archive : {zipPath, folder / "overlap.zip"})
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(unzip32unzip(archive, "*", temp.Path()), 3) << archive;
+        EXPECT_FALSE(unzip32unzip_smart(archive, "song.cdg", folder / "unpacked.cdg")) << archive;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("(error/warning code 3)"), std::string::npos);
+    }
+    EXPECT_EQ(temp.Run("ls"), "");
+    EXPECT_FALSE(test::FileExists(folder / "unpacked.cdg"));
+}
+
+// The entry record holds 259 characters of a name.
+TEST_F(Unzipper, TakesTheSongByWholeNames)
+{
+    const std::string cut = std::string(255, 'a') + ".cdg" + std::string(40, 'x') + ".txt";
+    test::WriteBytes(folder / "make.py", "from zipfile import *\n"
+                                         "with ZipFile('song.zip', 'w', ZIP_DEFLATED) as z:\n"
+                                         " z.write('SONG.CDG')\n"
+                                         " z.writestr('" +
+                                             cut +
+                                             "', 'not the song')\n"
+                                             " z.write('song.MP3')\n"
+                                             "with ZipFile('alone.zip', 'w') as z:\n"
+                                             " z.writestr('" +
+                                             cut +
+                                             "', 'not the song')\n"
+                                             " z.write('song.MP3')\n");
+    folder.Run("python3 make.py");
+    EXPECT_FALSE(CCDGUnzipper().IsValidZIP(folder / "alone.zip"));
+    ASSERT_TRUE(Unzip());
+    ExpectTheSongAndNothingElse();
 }
 
 // An archive of more than 65,535 entries has a 64-bit end record, which says where the directory starts.
@@ -212,11 +331,16 @@ TEST_F(Unzipper, ThePatternCallWritesNoDeviceAndNothingOutsideItsFolder)
     for (const char* const name : {"COM1.cdg", "sub/aux .mp3", ".. /up.cdg"})
         EXPECT_NE(output.find(std::string("skipping: ") + name), std::string::npos) << output;
 
-    EXPECT_TRUE(unzip32unzip_smart(zipPath, "ok.cdg", folder / "ok.cdg"));
-    // The pattern of a skipped entry may match another one, which is not taken for it.
-    for (const char* const name : {"COM1.cdg", "sub/aux .mp3"})
-        EXPECT_FALSE(unzip32unzip_smart(zipPath, name, folder / "device")) << name;
-    EXPECT_FALSE(test::FileExists(folder / "device"));
+    // The one-entry call writes to the caller's own name, and takes no other entry that the name's pattern matches.
+    for (const std::string name : {"ok.cdg", "COM1.cdg", "sub/aux .mp3"})
+    {
+        std::string expected;
+        for (int copy = 0; copy < 100; ++copy)
+            expected += name;
+        EXPECT_TRUE(unzip32unzip_smart(zipPath, name.c_str(), folder / "unpacked")) << name;
+        EXPECT_EQ(test::ReadBytes(folder / "unpacked"), expected) << name;
+        ::DeleteFileA(folder / "unpacked");
+    }
 }
 
 // As when the library was replaced or locked after its version resource was sized; Wine reads every resource that
@@ -243,6 +367,7 @@ TEST_F(Unzipper, TheBridgeSaysWhyItFails)
 // The library's messages are not always ended by a zero.
 TEST_F(Unzipper, TheBridgePrintsWhatTheLibraryPrintsAtItsLength)
 {
+    folder.Run("zip -q song.zip SONG.CDG");
     ASSERT_TRUE(::CopyFileA(test::BesideProgram("unzip\\unzip_stand_in.dll"), folder / "UNZIP32.DLL", FALSE));
     EXPECT_EQ(BridgeOutput(folder.Path(), 0), "  inflating: song.cdg\n");
 }
