@@ -393,3 +393,59 @@ TEST_F(MediaFileStream, TakesSamplesFromASampleGrabber)
     file.RegisterCallback();
     EXPECT_EQ(ReadRun(1000), 0);
 }
+
+// Files whose tags say other than their frames, damaged and cut files: the frames decide, every whole frame plays,
+// from the start and after a jump, and the length at Open is what reading gives. The expected count is FFmpeg's,
+// or that of the file without its damage or cut at the end of its last whole frame (FFmpeg gives up the frame before
+// the damage too, and makes sound of a cut frame), or else the frames less the trim that they can hold.
+TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
+{
+    const std::string edit = "python3 " ODD_MP3 " ";
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
+               "ffmpeg -v error -f lavfi -i sine=440:d=0.03 -ac 2 -ar 22050 short.wav");
+    const struct
+    {
+        const char* name;
+        std::string made;
+        // Else FFmpeg's decode of the file named here, or of the file itself.
+        const char* reference = nullptr;
+        int frames = -1;
+    } cases[] = {
+        {"zero.mp3", "lame --quiet -b 128 a.wav zero.mp3 && " + edit + "count zero.mp3 0"},
+        {"fewer.mp3", "lame --quiet -V 2 a.wav fewer.mp3 && " + edit + "count fewer.mp3 20"},
+        {"damaged.mp3",
+         "lame --quiet -b 128 --id3v2-only --tt Title a.wav whole.mp3 && " + edit +
+             "count whole.mp3 90 && cp whole.mp3 damaged.mp3 && " + edit + "damage damaged.mp3 586 && " + edit +
+             "end-tags damaged.mp3",
+         "whole.mp3"},
+        {"cut.mp3",
+         "lame --quiet -V 2 a.wav cut.mp3 && cp cut.mp3 whole.mp3 && " + edit + "cut cut.mp3 1 && " + edit +
+             "cut whole.mp3 0",
+         "whole.mp3"},
+        // Four MPEG-2 frames of 576 samples, of which the encoder says that more are silence.
+        {"padded.mp3", "lame --quiet -b 64 short.wav padded.mp3 && " + edit + "padding padded.mp3 1000 2000", nullptr,
+         0},
+    };
+    for (const auto& [name, made, reference, frames] : cases)
+    {
+        SCOPED_TRACE(name);
+        folder.Run(made);
+        const __int64 expected =
+            frames >= 0 ? frames
+                        : std::stoll("0" + folder.Run(std::string("ffmpeg -v quiet -i ") +
+                                                      (reference ? reference : name) + " -f s16le - | wc -c")) /
+                              4;
+        ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
+        EXPECT_EQ(file.GetLength(), expected);
+        const std::string all = ReadToTheEnd();
+        EXPECT_EQ(static_cast<__int64>(all.size() / 4), expected);
+        EXPECT_EQ(file.GetLength(), expected);
+
+        for (const __int64 target : {0, 10})
+        {
+            ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
+            EXPECT_EQ(file.Seek(target, CFile::begin), std::min(target, expected));
+            EXPECT_TRUE(ReadToTheEnd() == all.substr(std::min<size_t>(target * 4, all.size()))) << target;
+        }
+    }
+}
