@@ -364,6 +364,7 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts, std::vector
     double seconds = 0;
     int skip = 0;
     bool cutShort = false;
+    bool rateChanged = false;
     for (DWORD bits; GetNextFrameHeader(file, bits, skip);)
     {
         const auto header = std::bit_cast<FrameHeader>(bits);
@@ -376,7 +377,11 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts, std::vector
         const int bitRate = (stream.version == kMpeg1 ? kMpeg1BitRates : kMpeg2BitRates)[stream.layer][header.bitRate];
         if (bitRate == 0)
             continue;
-        if (const int sampleRate = kSampleRates[stream.version][header.sampleRate])
+        const int sampleRate = kSampleRates[stream.version][header.sampleRate];
+        // A decoder plays a stream at the rate that it began with, and ends where that changes.
+        if ((rateChanged = starts && stream.frames > 0 && sampleRate != stream.sampleRate))
+            break;
+        if (sampleRate)
             stream.sampleRate = sampleRate;
         if (stream.sampleRate == 0)
             continue;
@@ -401,7 +406,7 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts, std::vector
         skip = bytes - kHeaderBytes;
     }
     // The search gives up within the file only at a long run of bytes that are no frames.
-    stream.reachedEnd = cutShort || FilePosition(file) >= fileBytes.QuadPart;
+    stream.reachedEnd = cutShort || rateChanged || FilePosition(file) >= fileBytes.QuadPart;
     stream.cutShort = cutShort;
 
     if (stream.frames > 0)

@@ -422,6 +422,11 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
          "lame --quiet -V 2 a.wav cut.mp3 && cp cut.mp3 whole.mp3 && " + edit + "cut cut.mp3 1 && " + edit +
              "cut whole.mp3 0",
          "whole.mp3"},
+        // Only the first rate plays.
+        {"rates.mp3",
+         "ffmpeg -v error -i a.wav -write_xing 0 first.mp3 && ffmpeg -v error -i a.wav -ar 48000 "
+         "-write_xing 0 second.mp3 && cat first.mp3 second.mp3 >rates.mp3",
+         "first.mp3"},
         // Four MPEG-2 frames of 576 samples, of which the encoder says that more are silence.
         {"padded.mp3", "lame --quiet -b 64 short.wav padded.mp3 && " + edit + "padding padded.mp3 1000 2000", nullptr,
          0},
@@ -447,5 +452,16 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
             EXPECT_EQ(file.Seek(target, CFile::begin), std::min(target, expected));
             EXPECT_TRUE(ReadToTheEnd() == all.substr(std::min<size_t>(target * 4, all.size()))) << target;
         }
+        // A jump past the end reads nothing and leaves the next jump exact.
+        EXPECT_EQ(file.Seek(expected + 50'000, CFile::begin), expected);
+        EXPECT_EQ(Read(100).size(), 0u);
+        if (expected < 20'000)
+            continue;
+        EXPECT_EQ(file.Seek(expected / 2, CFile::begin), expected / 2);
+        const test::Samples jumped = test::SamplesOf(Read(2048)), straight = test::SamplesOf(all);
+        test::Samples left;
+        for (size_t index = 0; index < straight.size(); index += 2)
+            left.push_back(straight[index]);
+        EXPECT_EQ(OffsetFrom(left, expected / 2, jumped), 0);
     }
 }
