@@ -450,7 +450,9 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
         {
             ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
             EXPECT_EQ(file.Seek(target, CFile::begin), std::min(target, expected));
-            EXPECT_TRUE(ReadToTheEnd() == all.substr(std::min<size_t>(target * 4, all.size()))) << target;
+            const std::string read = ReadToTheEnd();
+            EXPECT_EQ(read.size(), all.size() - std::min<size_t>(target * 4, all.size())) << target;
+            EXPECT_TRUE(read == all.substr(std::min<size_t>(target * 4, all.size()))) << target;
         }
         // A jump past the end reads nothing and leaves the next jump exact.
         EXPECT_EQ(file.Seek(expected + 50'000, CFile::begin), expected);
