@@ -394,6 +394,19 @@ TEST_F(MediaFileStream, TakesSamplesFromASampleGrabber)
     EXPECT_EQ(ReadRun(1000), 0);
 }
 
+namespace
+{
+
+int FramesThatDiffer(std::string_view read, std::string_view expected)
+{
+    int differ = 0;
+    for (size_t at = 0; at + 4 <= std::min(read.size(), expected.size()); at += 4)
+        differ += read.substr(at, 4) != expected.substr(at, 4);
+    return differ;
+}
+
+} // namespace
+
 // Files whose tags say other than their frames, damaged and cut files: the frames decide, every whole frame plays,
 // from the start and after a jump, and the length at Open is what reading gives. The expected count is FFmpeg's,
 // or that of the file without its damage or cut at the end of its last whole frame (FFmpeg gives up the frame before
@@ -452,10 +465,9 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
             EXPECT_EQ(file.Seek(target, CFile::begin), std::min(target, expected));
             const std::string read = ReadToTheEnd();
             EXPECT_EQ(read.size(), all.size() - std::min<size_t>(target * 4, all.size())) << target;
-            // Now and then Wine's decoder makes other sound of the first frames after a jump at the start, so the
-            // sound is compared where it ends.
-            const size_t tail = std::min<size_t>(read.size(), 8192);
-            EXPECT_TRUE(read.substr(read.size() - tail) == all.substr(all.size() - tail)) << target;
+            // Now and then Wine's decoder gives one sample frame, where its first output ends, another value; a frame
+            // decoded without what comes before it would differ over hundreds.
+            EXPECT_LE(FramesThatDiffer(read, all.substr(std::min<size_t>(target * 4, all.size()))), 1) << target;
         }
         // A jump past the end reads nothing and leaves the next jump exact.
         EXPECT_EQ(file.Seek(expected + 50'000, CFile::begin), expected);
