@@ -225,6 +225,10 @@ TEST_F(GraphHelper, TakesJumpsFromAnotherThreadWhileAnMp3IsPlayedAndUnloaded)
                 helper.SetPosition(steps() % 29'000 / 1000.0);
                 note(helper.GetCurrentPosition());
                 note(helper.GetPosition());
+                // A lock is no queue: without a pause now and then this thread could take it again and again, ahead of
+                // the others.
+                if (steps() % 16 == 0)
+                    ::Sleep(1);
             }
         });
         // Each start and stop moves the view, from the decoder's delay before frame 0 to far into the song.
