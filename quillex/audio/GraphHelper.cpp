@@ -49,6 +49,8 @@ HRESULT CGraphHelper::CreateGraph()
 
 HRESULT CGraphHelper::SetFilterGraph(IGraphBuilder* graph)
 {
+    // A jump from another thread uses the graph, the view and the frames under the lock.
+    const CAutoLock lock(&m_graphLock);
     HRESULT result = S_OK;
     if (graph)
         Attach(graph);

@@ -202,9 +202,9 @@ TEST_F(GraphHelper, ForgetsFiltersAndStateThatHaveGone)
     EXPECT_EQ(helper.UpdateFilterState(), State_Paused);
 }
 
-// A host may jump and ask for the place from one thread while another plays, stops and unloads an MP3, whose file
-// view and frames the jumps use.
-TEST_F(GraphHelper, TakesJumpsFromAnotherThreadWhileAnMp3IsPlayedAndUnloaded)
+// A host may jump and ask for the place from one thread while another plays, stops and unloads or detaches an MP3,
+// whose graph, file view and frames the jumps use.
+TEST_F(GraphHelper, TakesJumpsFromAnotherThreadWhileAnMp3IsPlayedAndLetGo)
 {
     folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=30 -ac 2 a.wav && lame --quiet -b 128 a.wav a.mp3");
     std::mt19937 random(testing::UnitTest::GetInstance()->random_seed());
@@ -243,7 +243,11 @@ TEST_F(GraphHelper, TakesJumpsFromAnotherThreadWhileAnMp3IsPlayedAndUnloaded)
         });
         player.join();
         ::Sleep(random() % 20);
-        helper.Unload(false);
+        // Or the host lets the graph go.
+        if (round % 2)
+            helper.SetFilterGraph(nullptr);
+        else
+            helper.Unload(false);
         unloaded = true;
         ::Sleep(20);
         done = true;
