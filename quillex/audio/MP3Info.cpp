@@ -295,6 +295,12 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
         vbrFrame && counted.frames != walked && (stream.reachedEnd || counted.frames < walked))
         counted = {std::max<__int64>(walked, 0), counted.before,
                    counted.frames > 0 && counted.frames < walked ? counted.after : 0};
+    // Between the frames of a true MP3 lie only tags; in other files bytes that happen to look like a frame have long
+    // stretches between them. The Xing frame counts, and the tags before the frames do not, so that a long tag before
+    // a few frames does not leave the name to decide.
+    __int64 joined = 0;
+    for (size_t index = 1; index < starts.size(); ++index)
+        joined += starts[index] - starts[index - 1] <= kLongestFrameBytes ? starts[index] - starts[index - 1] : 0;
     if (vbrFrame && !starts.empty())
     {
         starts.erase(starts.begin());
@@ -311,12 +317,9 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     const __int64 sampleFrames = whole - before - std::min<__int64>(counted.after, whole - before);
     // Every byte at the lowest bit rate.
     const __int64 mostFrames = std::max(sampleFrames, bytes * CHAR_BIT * stream.sampleRate / kLowestBitRate);
-    // A true MP3 begins with a frame, behind its tags, and between its frames lie only tags; in other files bytes
-    // that happen to look like a frame have long stretches between them.
-    __int64 joined = 0;
-    for (size_t index = 1; index < starts.size(); ++index)
-        joined += starts[index] - starts[index - 1] <= kLongestFrameBytes ? starts[index] - starts[index - 1] : 0;
-    const bool mostlyFrames = !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && joined * 2 > bytes;
+    // And a true MP3 begins with a frame, behind its tags.
+    const bool mostlyFrames =
+        !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && joined * 2 > bytes - tagsEnd;
     std::vector<Mp3Run> runs = FrameRuns(starts, ends);
     // Where the walk gave up, the rest of the file is passed on as it stands, for the splitter to search.
     if (!stream.reachedEnd && !runs.empty())

@@ -440,6 +440,12 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
          "ffmpeg -v error -i a.wav -write_xing 0 first.mp3 && ffmpeg -v error -i a.wav -ar 48000 "
          "-write_xing 0 second.mp3 && cat first.mp3 second.mp3 >rates.mp3",
          "first.mp3"},
+        // A long tag before three frames and a cut one: the same bytes under any name.
+        {"tag.mp3",
+         "lame --quiet -b 128 a.wav tag.mp3 && " + edit + "keep tag.mp3 3 1 && " + edit +
+             "tag tag.mp3 1856 && cp tag.mp3 whole.mp3 && " + edit + "keep whole.mp3 3 0",
+         "whole.mp3"},
+        {"tag.bit", "cp tag.mp3 tag.bit", "whole.mp3"},
         // Four MPEG-2 frames of 576 samples, of which the encoder says that more are silence.
         {"padded.mp3", "lame --quiet -b 64 short.wav padded.mp3 && " + edit + "padding padded.mp3 1000 2000", nullptr,
          0},

@@ -5,6 +5,8 @@
     odd_mp3.py damage FILE N             N bytes that are no frame follow the first frame of sound
     odd_mp3.py end-tags FILE             an APEv2 and a Lyrics3v2 tag follow the frames
     odd_mp3.py cut FILE HALF             ends ten frames before the end, halfway through a frame when HALF is 1
+    odd_mp3.py keep FILE N HALF          keeps N frames of sound after the Xing frame, and half the next when HALF is 1
+    odd_mp3.py tag FILE BYTES            an ID3v2.4 tag of this many bytes comes first
 """
 import sys
 
@@ -74,21 +76,45 @@ def end_tags(data):
     data += lyrics + b"%06d" % len(lyrics) + b"LYRICS200"
 
 
-def cut(data, half):
+def frame_starts(data):
     starts = []
     at, _ = tag_frame(data)
     while at + 4 <= len(data) and data[at] == 0xFF:
         starts.append(at)
         at += frame_bytes(data, at)
+    return starts, at
+
+
+def cut(data, half):
+    starts, _ = frame_starts(data)
     end = starts[-10] + (frame_bytes(data, starts[-10]) // 2 if int(half) else 0)
     del data[end:]
+
+
+def keep(data, frames, half):
+    starts, end = frame_starts(data)
+    starts.append(end)
+    frames = int(frames)
+    del data[starts[frames + 1] + (frame_bytes(data, starts[frames + 1]) // 2 if int(half) else 0):]
+
+
+def syncsafe(size):
+    return bytes(size >> shift & 0x7F for shift in (21, 14, 7, 0))
+
+
+def tag(data, size):
+    text = int(size) - 20
+    body = b"TIT2" + syncsafe(text) + bytes(2) + b"\x03" + b"x" * (text - 2) + bytes(1)
+    data[0:0] = b"ID3\x04\x00\x00" + syncsafe(len(body)) + body
 
 
 def main():
     operation, path, *arguments = sys.argv[1:]
     with open(path, "rb") as file:
         data = bytearray(file.read())
-    {"count": count, "padding": padding, "damage": damage, "end-tags": end_tags, "cut": cut}[operation](data, *arguments)
+    operations = {"count": count, "padding": padding, "damage": damage, "end-tags": end_tags, "cut": cut, "keep": keep,
+                  "tag": tag}
+    operations[operation](data, *arguments)
     with open(path, "wb") as file:
         file.write(data)
 
