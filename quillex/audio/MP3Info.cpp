@@ -317,9 +317,11 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     const __int64 sampleFrames = whole - before - std::min<__int64>(counted.after, whole - before);
     // Every byte at the lowest bit rate.
     const __int64 mostFrames = std::max(sampleFrames, bytes * CHAR_BIT * stream.sampleRate / kLowestBitRate);
-    // And a true MP3 begins with a frame, behind its tags.
-    const bool mostlyFrames =
-        !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && joined * 2 > bytes - tagsEnd;
+    // And a true MP3 begins with a frame, behind its tags; a cut frame at the end is none.
+    if (!ends.empty())
+        joined += ends.back() - starts.back();
+    const __int64 span = (stream.cutShort && !ends.empty() ? ends.back() : bytes) - tagsEnd;
+    const bool mostlyFrames = !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && joined * 2 > span;
     std::vector<Mp3Run> runs = FrameRuns(starts, ends);
     // Where the walk gave up, the rest of the file is passed on as it stands, for the splitter to search.
     if (!stream.reachedEnd && !runs.empty())

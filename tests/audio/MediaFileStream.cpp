@@ -488,3 +488,20 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
         EXPECT_EQ(OffsetFrom(left, expected / 2, jumped), 0);
     }
 }
+
+// What a file holds decides how it opens, never its name: here a long tag before the one frame of sound that a Xing
+// frame and a cut frame leave, which Wine's own file source knows only by the name.
+TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
+{
+    const std::string edit = "python3 " ODD_MP3 " ";
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
+               "lame --quiet -b 128 a.wav one.mp3 && " +
+               edit + "keep one.mp3 1 1 && " + edit + "tag one.mp3 1856 && cp one.mp3 one.bit");
+    ASSERT_TRUE(file.Open(folder / "one.mp3", CFile::modeRead));
+    const __int64 length = file.GetLength();
+    const std::string all = ReadToTheEnd();
+    EXPECT_GT(all.size(), 0u);
+    ASSERT_TRUE(file.Open(folder / "one.bit", CFile::modeRead));
+    EXPECT_EQ(file.GetLength(), length);
+    EXPECT_TRUE(ReadToTheEnd() == all);
+}
