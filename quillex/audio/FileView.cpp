@@ -20,10 +20,9 @@ constexpr KnownFilter kDecodingSplitter{{0xF9D8D64E, 0xA144, 0x47DC, {0x8E, 0xE0
 // {3F1C8A52-6E0B-4D7C-9A41-2B6D0E8F5C13}
 constexpr CLSID kFileViewSource{0x3F1C8A52, 0x6E0B, 0x4D7C, {0x9A, 0x41, 0x2B, 0x6D, 0x0E, 0x8F, 0x5C, 0x13}};
 
-__int64 FileBytes(HANDLE file)
+__int64 ViewBytes(const std::vector<Mp3Run>& runs)
 {
-    LARGE_INTEGER size{};
-    return ::GetFileSizeEx(file, &size) ? size.QuadPart : 0;
+    return runs.empty() ? 0 : runs.back().viewStart + runs.back().bytes;
 }
 
 } // namespace
@@ -31,9 +30,9 @@ __int64 FileBytes(HANDLE file)
 class CFileViewSource::OutputPin : public CBasePin, public IAsyncReader
 {
 public:
-    OutputPin(CFileViewSource* filter, qx::UniqueHandle file)
-        : CBasePin(filter, &filter->m_lock, L"Output", PINDIR_OUTPUT), m_file(std::move(file)),
-          m_nFileBytes(FileBytes(m_file.Get()))
+    OutputPin(CFileViewSource* filter, qx::UniqueHandle file, std::vector<Mp3Run> runs)
+        : CBasePin(filter, &filter->m_lock, L"Output", PINDIR_OUTPUT), m_file(std::move(file)), m_runs(std::move(runs)),
+          m_nFileBytes(ViewBytes(m_runs))
     {}
 
     DECLARE_IUNKNOWN
@@ -45,8 +44,9 @@ public:
         return CBasePin::NonDelegatingQueryInterface(iid, object);
     }
 
-    void MoveTo(__int64 offset)
+    void MoveTo(__int64 fileOffset)
     {
+        const __int64 offset = InView(fileOffset);
         const std::lock_guard lock(m_readLock);
         // A stopped splitter reads again from where the next seek puts it, and one that runs only after a flush.
         if (IsConnected() && !m_pFilter->IsStopped())
@@ -219,27 +219,48 @@ private:
         HRESULT result;
     };
 
-    // Past the end of the file the view holds zeros, which no splitter takes for a frame. Gives the bytes read, which
-    // are fewer than asked only at the end of the view or on a failure.
+    // The place among the frames alone of a byte of the file.
+    __int64 InView(__int64 fileOffset) const
+    {
+        const auto run = std::upper_bound(m_runs.begin(), m_runs.end(), fileOffset,
+                                          [](__int64 offset, const Mp3Run& run) { return offset < run.fileStart; });
+        if (run == m_runs.begin())
+            return 0;
+        return std::prev(run)->viewStart + std::min(fileOffset - std::prev(run)->fileStart, std::prev(run)->bytes);
+    }
+
+    // Past the last frame the view holds zeros, which no splitter takes for a frame. Gives the bytes read, which are
+    // fewer than asked only at the end of the view or on a failure.
     LONG ReadAt(LONGLONG position, LONG length, BYTE* buffer)
     {
         if (position < 0 || length < 0 || position > m_nFileBytes)
             return 0;
         length = static_cast<LONG>(std::min<LONGLONG>(length, m_nFileBytes - position));
         const std::lock_guard lock(m_readLock);
-        const __int64 from = m_nStart + position;
-        const LONG inFile = static_cast<LONG>(std::clamp<__int64>(m_nFileBytes - from, 0, length));
-        DWORD read = 0;
-        LARGE_INTEGER place{};
-        place.QuadPart = from;
-        if (inFile > 0 && (!::SetFilePointerEx(m_file.Get(), place, nullptr, FILE_BEGIN) ||
-                           !::ReadFile(m_file.Get(), buffer, inFile, &read, nullptr)))
-            return 0;
-        std::memset(buffer + read, 0, length - read);
-        return read == static_cast<DWORD>(inFile) ? length : static_cast<LONG>(read);
+        LONG done = 0;
+        for (__int64 from = m_nStart + position; done < length && from < m_nFileBytes;)
+        {
+            const Mp3Run& run = *std::prev(std::upper_bound(
+                m_runs.begin(), m_runs.end(), from, [](__int64 at, const Mp3Run& run) { return at < run.viewStart; }));
+            const LONG piece = static_cast<LONG>(std::min<__int64>(length - done, run.viewStart + run.bytes - from));
+            DWORD read = 0;
+            LARGE_INTEGER place{};
+            place.QuadPart = run.fileStart + (from - run.viewStart);
+            if (!::SetFilePointerEx(m_file.Get(), place, nullptr, FILE_BEGIN) ||
+                !::ReadFile(m_file.Get(), buffer + done, piece, &read, nullptr))
+                return 0;
+            done += static_cast<LONG>(read);
+            if (read != static_cast<DWORD>(piece))
+                return done;
+            from += piece;
+        }
+        std::memset(buffer + done, 0, length - done);
+        return length;
     }
 
     const qx::UniqueHandle m_file;
+    const std::vector<Mp3Run> m_runs;
+    // Of the view.
     const __int64 m_nFileBytes;
     std::mutex m_readLock;
     __int64 m_nStart = 0;
@@ -251,18 +272,18 @@ private:
     const qx::UniqueHandle m_arrived{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
 };
 
-CComPtr<CFileViewSource> CFileViewSource::Create(const char* path)
+CComPtr<CFileViewSource> CFileViewSource::Create(const char* path, std::vector<Mp3Run> runs)
 {
     qx::UniqueHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return nullptr;
-    return CComPtr<CFileViewSource>(new CFileViewSource(std::move(file)));
+    return CComPtr<CFileViewSource>(new CFileViewSource(std::move(file), std::move(runs)));
 }
 
-CFileViewSource::CFileViewSource(qx::UniqueHandle file)
+CFileViewSource::CFileViewSource(qx::UniqueHandle file, std::vector<Mp3Run> runs)
     : CBaseFilter("File view", nullptr, &m_lock, kFileViewSource),
-      m_pin(std::make_unique<OutputPin>(this, std::move(file)))
+      m_pin(std::make_unique<OutputPin>(this, std::move(file), std::move(runs)))
 {}
 
 CFileViewSource::~CFileViewSource() = default;
@@ -290,7 +311,7 @@ CBasePin* CFileViewSource::GetPin(int index)
 CComPtr<CFileViewSource> RenderThroughFileView(IGraphBuilder& graph, const char* path, const Mp3Extent& frames,
                                                IBaseFilter* splitter, const std::function<HRESULT(IPin*)>& render)
 {
-    const CComPtr<CFileViewSource> view = CFileViewSource::Create(path);
+    const CComPtr<CFileViewSource> view = CFileViewSource::Create(path, frames.runs);
     if (frames.frameStarts.empty() || !view || FAILED(graph.AddFilter(view, L"File View")))
         return nullptr;
     view->MoveTo(frames.frameStarts.front());

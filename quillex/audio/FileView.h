@@ -10,21 +10,25 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 struct Mp3Extent;
+struct Mp3Run;
 
-// Hands a splitter a file from a chosen byte on, as though the file began there; the bytes past the end of the file
-// are zeros, so that the length that the splitter learnt at its connection stays true. The graph holds the filter;
-// MoveTo may be called from any thread.
+// Hands a splitter the runs of bytes of a file that hold its whole frames, one after the other, from a chosen byte on,
+// as though the file began there; what follows the last run reads as zeros, so that the length that the splitter
+// learnt at its connection stays true. Tags, damage between frames and a frame that the file cuts never reach the
+// splitter: Wine's splitter loses its step at such bytes, and gives up the whole frame before a cut one. The graph
+// holds the filter; MoveTo may be called from any thread.
 class CFileViewSource : public CBaseFilter
 {
 public:
     // Null when the file cannot be opened.
-    static CComPtr<CFileViewSource> Create(const char* path);
+    static CComPtr<CFileViewSource> Create(const char* path, std::vector<Mp3Run> runs);
     ~CFileViewSource() override;
 
-    // From the next flush of the reader on, the splitter's byte 0 is this byte of the file; at once while no splitter
-    // reads.
+    // From the next flush of the reader on, the splitter's byte 0 is this byte of the file, which begins a frame; at
+    // once while no splitter reads.
     void MoveTo(__int64 offset);
     IPin* Output();
 
@@ -34,7 +38,7 @@ public:
 private:
     class OutputPin;
 
-    explicit CFileViewSource(qx::UniqueHandle file);
+    CFileViewSource(qx::UniqueHandle file, std::vector<Mp3Run> runs);
 
     CCritSec m_lock;
     std::unique_ptr<OutputPin> m_pin;

@@ -49,6 +49,8 @@ HRESULT CGraphHelper::CreateGraph()
 
 HRESULT CGraphHelper::SetFilterGraph(IGraphBuilder* graph)
 {
+    // A jump from another thread uses the graph, the view and the frames under the lock.
+    const CAutoLock lock(&m_graphLock);
     HRESULT result = S_OK;
     if (graph)
         Attach(graph);
@@ -104,10 +106,11 @@ void CGraphHelper::ReleaseControlInterfaces()
 
 void CGraphHelper::Unload(bool removeFilters)
 {
+    // A jump from another thread uses the view and the frames under the lock.
+    const CAutoLock lock(&m_graphLock);
     m_pFileView.Release();
     m_pMp3Frames.reset();
     m_nViewFrame = 0;
-    const CAutoLock lock(&m_graphLock);
     if (m_pGraph)
     {
         if (m_pControl)
@@ -129,7 +132,11 @@ HRESULT CGraphHelper::Run(bool fromCurrentPosition)
     if (!m_pControl)
         return E_UNEXPECTED;
     if (!fromCurrentPosition)
+    {
+        // The view's start frame is read by GetPosition from other threads, and is 64 bits wide.
+        const CAutoLock lock(&m_graphLock);
         UpdateRanges();
+    }
     m_state = State_Running;
     return m_pControl->Run();
 }
@@ -149,7 +156,10 @@ HRESULT CGraphHelper::Stop()
         return S_OK;
     m_pControl->Pause();
     if (const CComQIPtr<IMediaSeeking> seeking{m_pGraph})
+    {
+        const CAutoLock lock(&m_graphLock);
         SeekTo(*seeking, PlaceView(0));
+    }
     return StopGraph(m_pGraph, *m_pControl, true);
 }
 
@@ -220,6 +230,7 @@ void CGraphHelper::ForeseeMp3Length(const char* path)
 HRESULT CGraphHelper::RenderMp3FromFileView(const char* path, IBaseFilter* splitter)
 {
     const std::optional<Mp3Extent> extent = MeasureMp3(path);
+    const CAutoLock lock(&m_graphLock);
     if (!m_pGraph || !extent)
         return E_FAIL;
     m_pFileView = RenderThroughFileView(*m_pGraph, path, *extent, splitter,

@@ -250,12 +250,27 @@ std::vector<BYTE> ReadFirstFrame(const char* path)
     return frame;
 }
 
+// The frames that follow one another without a gap, as one run of bytes each.
+std::vector<Mp3Run> FrameRuns(const std::vector<__int64>& starts, const std::vector<__int64>& ends)
+{
+    std::vector<Mp3Run> runs;
+    __int64 inView = 0;
+    for (size_t index = 0; index < starts.size(); ++index)
+    {
+        if (runs.empty() || runs.back().fileStart + runs.back().bytes != starts[index])
+            runs.push_back({starts[index], inView, 0});
+        runs.back().bytes += ends[index] - starts[index];
+        inView += ends[index] - starts[index];
+    }
+    return runs;
+}
+
 } // namespace
 
 std::optional<Mp3Extent> MeasureMp3(const char* path)
 {
     CMP3Info info;
-    std::vector<__int64> starts;
+    std::vector<__int64> starts, ends;
     __int64 tagsEnd = 0;
     {
         const qx::UniqueHandle file(
@@ -264,7 +279,7 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
             return std::nullopt;
         SeekPastId3v2Tags(file.Get());
         tagsEnd = FilePosition(file.Get());
-        info.WalkFrames(file.Get(), &starts);
+        info.WalkFrames(file.Get(), &starts, &ends);
     }
     const CMP3Info::Stream& stream = info.m_stream;
     // A file cut off inside its first frame still says what it would have held.
@@ -274,28 +289,45 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     const std::vector<BYTE> first = ReadFirstFrame(path);
     const std::optional<VbrFrame> vbrFrame = first.empty() ? std::nullopt : ReadVbrFrame(first, stream.frames);
     VbrFrame counted = vbrFrame.value_or(VbrFrame{stream.frames, 0, 0});
-    // Of a download cut short the tag still counts every frame, and the silence at the end is gone with them. Wine's
-    // splitter gives up the last whole frame too when a part of one follows it.
-    if (vbrFrame && stream.reachedEnd && stream.frames - 1 < counted.frames)
-        counted = {std::max(stream.frames - 1 - (stream.cutShort ? 1 : 0), 0), counted.before, 0};
+    // The frames decide, whatever the count says. Of a download cut short the tag still counts every frame, and the
+    // silence at the end is gone with them; a count of 0, or one beyond the frames, tells nothing of the end either.
+    if (const __int64 walked = stream.frames - 1;
+        vbrFrame && counted.frames != walked && (stream.reachedEnd || counted.frames < walked))
+        counted = {std::max<__int64>(walked, 0), counted.before,
+                   counted.frames > 0 && counted.frames < walked ? counted.after : 0};
+    // Between the frames of a true MP3 lie only tags; in other files bytes that happen to look like a frame have long
+    // stretches between them. The Xing frame counts, and the tags before the frames do not, so that a long tag before
+    // a few frames does not leave the name to decide.
+    __int64 joined = 0;
+    for (size_t index = 1; index < starts.size(); ++index)
+        joined += starts[index] - starts[index - 1] <= kLongestFrameBytes ? starts[index] - starts[index - 1] : 0;
     if (vbrFrame && !starts.empty())
+    {
         starts.erase(starts.begin());
+        ends.erase(ends.begin());
+    }
 
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
     ::GetFileAttributesExA(path, GetFileExInfoStandard, &attributes);
     const __int64 bytes = (static_cast<__int64>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
     const int frameSamples = SamplesPerFrame(stream.version, stream.layer);
-    const __int64 sampleFrames = std::max<__int64>(counted.frames * frameSamples - counted.before - counted.after, 0);
+    // The trim never takes more than the frames hold.
+    const __int64 whole = counted.frames * frameSamples;
+    const __int64 before = std::min<__int64>(counted.before, whole);
+    const __int64 sampleFrames = whole - before - std::min<__int64>(counted.after, whole - before);
     // Every byte at the lowest bit rate.
     const __int64 mostFrames = std::max(sampleFrames, bytes * CHAR_BIT * stream.sampleRate / kLowestBitRate);
-    // A true MP3 begins with a frame, behind its tags, and between its frames lie only tags; in other files bytes
-    // that happen to look like a frame have long stretches between them.
-    __int64 joined = 0;
-    for (size_t index = 1; index < starts.size(); ++index)
-        joined += starts[index] - starts[index - 1] <= kLongestFrameBytes ? starts[index] - starts[index - 1] : 0;
-    const bool mostlyFrames = !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && joined * 2 > bytes;
-    return Mp3Extent{sampleFrames,   stream.sampleRate, mostFrames,        frameSamples,
-                     counted.before, mostlyFrames,      stream.reachedEnd, std::move(starts)};
+    // And a true MP3 begins with a frame, behind its tags; a cut frame at the end is none.
+    if (!ends.empty())
+        joined += ends.back() - starts.back();
+    const __int64 span = (stream.cutShort && !ends.empty() ? ends.back() : bytes) - tagsEnd;
+    const bool mostlyFrames = !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && joined * 2 > span;
+    std::vector<Mp3Run> runs = FrameRuns(starts, ends);
+    // Where the walk gave up, the rest of the file is passed on as it stands, for the splitter to search.
+    if (!stream.reachedEnd && !runs.empty())
+        runs.back().bytes = std::max(runs.back().bytes, bytes - runs.back().fileStart);
+    return Mp3Extent{sampleFrames, stream.sampleRate, mostFrames,        frameSamples,   counted.before,
+                     mostlyFrames, stream.reachedEnd, std::move(starts), std::move(runs)};
 }
 
 CMP3Info::CMP3Info(CString path)
@@ -328,7 +360,7 @@ int CMP3Info::Open(CString path)
     return TRUE;
 }
 
-void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts)
+void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts, std::vector<__int64>* ends)
 {
     Stream& stream = m_stream;
     LARGE_INTEGER fileBytes{};
@@ -337,6 +369,7 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts)
     double seconds = 0;
     int skip = 0;
     bool cutShort = false;
+    bool rateChanged = false;
     for (DWORD bits; GetNextFrameHeader(file, bits, skip);)
     {
         const auto header = std::bit_cast<FrameHeader>(bits);
@@ -349,7 +382,11 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts)
         const int bitRate = (stream.version == kMpeg1 ? kMpeg1BitRates : kMpeg2BitRates)[stream.layer][header.bitRate];
         if (bitRate == 0)
             continue;
-        if (const int sampleRate = kSampleRates[stream.version][header.sampleRate])
+        const int sampleRate = kSampleRates[stream.version][header.sampleRate];
+        // A decoder plays a stream at the rate that it began with, and ends where that changes.
+        if ((rateChanged = starts && stream.frames > 0 && sampleRate != stream.sampleRate))
+            break;
+        if (sampleRate)
             stream.sampleRate = sampleRate;
         if (stream.sampleRate == 0)
             continue;
@@ -361,6 +398,8 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts)
             break;
         if (starts)
             starts->push_back(start);
+        if (ends)
+            ends->push_back(start + bytes);
 
         stream.channelMode = header.channelMode;
         stream.copyrighted = header.copyrighted;
@@ -372,7 +411,7 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts)
         skip = bytes - kHeaderBytes;
     }
     // The search gives up within the file only at a long run of bytes that are no frames.
-    stream.reachedEnd = cutShort || FilePosition(file) >= fileBytes.QuadPart;
+    stream.reachedEnd = cutShort || rateChanged || FilePosition(file) >= fileBytes.QuadPart;
     stream.cutShort = cutShort;
 
     if (stream.frames > 0)

@@ -91,7 +91,7 @@ private:
 
     friend std::optional<Mp3Extent> MeasureMp3(const char* path);
     // With starts, notes where each frame that counts begins.
-    void WalkFrames(HANDLE file, std::vector<__int64>* starts = nullptr);
+    void WalkFrames(HANDLE file, std::vector<__int64>* starts = nullptr, std::vector<__int64>* ends = nullptr);
     void ReadTag(HANDLE file);
     // Leaves the file just after the header.
     static bool GetNextFrameHeader(HANDLE file, DWORD& header, int skip);

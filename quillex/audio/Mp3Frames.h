@@ -3,6 +3,15 @@
 #include <optional>
 #include <vector>
 
+// Frames that follow one another in the file without a gap.
+struct Mp3Run
+{
+    __int64 fileStart;
+    // Where the run begins among the frames alone.
+    __int64 viewStart;
+    __int64 bytes;
+};
+
 // The sound of an MP3 file in sample frames, counted without decoding it: from its Xing or VBRI frame, or else by
 // walking its frame headers, less the silence that the encoder says it added. Nothing when the file holds no MPEG
 // audio frame.
@@ -22,6 +31,8 @@ struct Mp3Extent
     bool wholeFile;
     // Where each frame of sound begins in the file, as far as the walk came. A Xing or VBRI frame is none.
     std::vector<__int64> frameStarts;
+    // Every whole frame of sound, and nothing else: no tag, no damage between frames, no frame that the file cuts.
+    std::vector<Mp3Run> runs;
 };
 
 std::optional<Mp3Extent> MeasureMp3(const char* path);

@@ -6,6 +6,9 @@
 #include <quillex/audio/Media.h>
 
 #include <algorithm>
+#include <atomic>
+#include <random>
+#include <thread>
 
 namespace
 {
@@ -197,4 +200,58 @@ TEST_F(GraphHelper, ForgetsFiltersAndStateThatHaveGone)
     EXPECT_EQ(helper.AddFilter(sink, true), S_OK);
     EXPECT_EQ(helper.Pause(), S_OK);
     EXPECT_EQ(helper.UpdateFilterState(), State_Paused);
+}
+
+// A host may jump and ask for the place from one thread while another plays, stops and unloads or detaches an MP3,
+// whose graph, file view and frames the jumps use.
+TEST_F(GraphHelper, TakesJumpsFromAnotherThreadWhileAnMp3IsPlayedAndLetGo)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=30 -ac 2 a.wav && lame --quiet -b 128 a.wav a.mp3");
+    std::mt19937 random(testing::UnitTest::GetInstance()->random_seed());
+    for (int round = 0; round < 6; ++round)
+    {
+        ASSERT_EQ(helper.CreateGraph(), S_OK);
+        ASSERT_EQ(helper.RenderMp3FromFileView(folder / "a.mp3"), S_OK);
+        std::atomic<bool> unloaded = false, done = false;
+        std::atomic<double> wildest = 0;
+        const auto note = [&](double seconds) {
+            if (seconds < 0 || seconds > 31)
+                wildest = seconds;
+        };
+        std::thread jumper([&, seed = random()] {
+            std::mt19937 steps(seed);
+            while (!done)
+            {
+                helper.SetPosition(steps() % 29'000 / 1000.0);
+                note(helper.GetCurrentPosition());
+                note(helper.GetPosition());
+                // A lock is no queue: without a pause now and then this thread could take it again and again, ahead of
+                // the others.
+                if (steps() % 16 == 0)
+                    ::Sleep(1);
+            }
+        });
+        // Each start and stop moves the view, from the decoder's delay before frame 0 to far into the song.
+        std::thread player([&] {
+            for (int step = 0; step < 40 && !unloaded; ++step)
+            {
+                helper.SetRange(step % 2 ? 25.0 : 0.0, 29.0);
+                helper.Run(false);
+                note(helper.GetPosition());
+                helper.Stop();
+            }
+        });
+        player.join();
+        ::Sleep(random() % 20);
+        // Or the host lets the graph go.
+        if (round % 2)
+            helper.SetFilterGraph(nullptr);
+        else
+            helper.Unload(false);
+        unloaded = true;
+        ::Sleep(20);
+        done = true;
+        jumper.join();
+        EXPECT_EQ(wildest, 0.0) << round;
+    }
 }

@@ -393,3 +393,115 @@ TEST_F(MediaFileStream, TakesSamplesFromASampleGrabber)
     file.RegisterCallback();
     EXPECT_EQ(ReadRun(1000), 0);
 }
+
+namespace
+{
+
+int FramesThatDiffer(std::string_view read, std::string_view expected)
+{
+    int differ = 0;
+    for (size_t at = 0; at + 4 <= std::min(read.size(), expected.size()); at += 4)
+        differ += read.substr(at, 4) != expected.substr(at, 4);
+    return differ;
+}
+
+} // namespace
+
+// Files whose tags say other than their frames, damaged and cut files: the frames decide, every whole frame plays,
+// from the start and after a jump, and the length at Open is what reading gives. The expected count is FFmpeg's,
+// or that of the file without its damage or cut at the end of its last whole frame (FFmpeg gives up the frame before
+// the damage too, and makes sound of a cut frame), or else the frames less the trim that they can hold.
+TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
+{
+    const std::string edit = "python3 " ODD_MP3 " ";
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
+               "ffmpeg -v error -f lavfi -i sine=440:d=0.03 -ac 2 -ar 22050 short.wav");
+    const struct
+    {
+        const char* name;
+        std::string made;
+        // Else FFmpeg's decode of the file named here, or of the file itself.
+        const char* reference = nullptr;
+        int frames = -1;
+    } cases[] = {
+        {"zero.mp3", "lame --quiet -b 128 a.wav zero.mp3 && " + edit + "count zero.mp3 0"},
+        {"fewer.mp3", "lame --quiet -V 2 a.wav fewer.mp3 && " + edit + "count fewer.mp3 20"},
+        {"damaged.mp3",
+         "lame --quiet -b 128 --id3v2-only --tt Title a.wav whole.mp3 && " + edit +
+             "count whole.mp3 90 && cp whole.mp3 damaged.mp3 && " + edit + "damage damaged.mp3 586 && " + edit +
+             "end-tags damaged.mp3",
+         "whole.mp3"},
+        {"cut.mp3",
+         "lame --quiet -V 2 a.wav cut.mp3 && cp cut.mp3 whole.mp3 && " + edit + "cut cut.mp3 1 && " + edit +
+             "cut whole.mp3 0",
+         "whole.mp3"},
+        // Only the first rate plays.
+        {"rates.mp3",
+         "ffmpeg -v error -i a.wav -write_xing 0 first.mp3 && ffmpeg -v error -i a.wav -ar 48000 "
+         "-write_xing 0 second.mp3 && cat first.mp3 second.mp3 >rates.mp3",
+         "first.mp3"},
+        // A long tag before three frames and a cut one: the same bytes under any name.
+        {"tag.mp3",
+         "lame --quiet -b 128 a.wav tag.mp3 && " + edit + "keep tag.mp3 3 1 && " + edit +
+             "tag tag.mp3 1856 && cp tag.mp3 whole.mp3 && " + edit + "keep whole.mp3 3 0",
+         "whole.mp3"},
+        {"tag.bit", "cp tag.mp3 tag.bit", "whole.mp3"},
+        // Four MPEG-2 frames of 576 samples, of which the encoder says that more are silence.
+        {"padded.mp3", "lame --quiet -b 64 short.wav padded.mp3 && " + edit + "padding padded.mp3 1000 2000", nullptr,
+         0},
+    };
+    for (const auto& [name, made, reference, frames] : cases)
+    {
+        SCOPED_TRACE(name);
+        folder.Run(made);
+        const __int64 expected =
+            frames >= 0 ? frames
+                        : std::stoll("0" + folder.Run(std::string("ffmpeg -v quiet -i ") +
+                                                      (reference ? reference : name) + " -f s16le - | wc -c")) /
+                              4;
+        ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
+        EXPECT_EQ(file.GetLength(), expected);
+        const std::string all = ReadToTheEnd();
+        EXPECT_EQ(static_cast<__int64>(all.size() / 4), expected);
+        EXPECT_EQ(file.GetLength(), expected);
+
+        for (const __int64 target : {0, 10})
+        {
+            ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
+            EXPECT_EQ(file.Seek(target, CFile::begin), std::min(target, expected));
+            const std::string read = ReadToTheEnd();
+            EXPECT_EQ(read.size(), all.size() - std::min<size_t>(target * 4, all.size())) << target;
+            // Now and then Wine's decoder gives one sample frame, where its first output ends, another value; a frame
+            // decoded without what comes before it would differ over hundreds.
+            EXPECT_LE(FramesThatDiffer(read, all.substr(std::min<size_t>(target * 4, all.size()))), 1) << target;
+        }
+        // A jump past the end reads nothing and leaves the next jump exact.
+        EXPECT_EQ(file.Seek(expected + 50'000, CFile::begin), expected);
+        EXPECT_EQ(Read(100).size(), 0u);
+        if (expected < 20'000)
+            continue;
+        EXPECT_EQ(file.Seek(expected / 2, CFile::begin), expected / 2);
+        const test::Samples jumped = test::SamplesOf(Read(2048)), straight = test::SamplesOf(all);
+        test::Samples left;
+        for (size_t index = 0; index < straight.size(); index += 2)
+            left.push_back(straight[index]);
+        EXPECT_EQ(OffsetFrom(left, expected / 2, jumped), 0);
+    }
+}
+
+// What a file holds decides how it opens, never its name: here a long tag before the one frame of sound that a Xing
+// frame and a cut frame leave, which Wine's own file source knows only by the name.
+TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
+{
+    const std::string edit = "python3 " ODD_MP3 " ";
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
+               "lame --quiet -b 128 a.wav one.mp3 && " +
+               edit + "keep one.mp3 1 1 && " + edit + "tag one.mp3 1856 && cp one.mp3 one.bit");
+    ASSERT_TRUE(file.Open(folder / "one.mp3", CFile::modeRead));
+    const __int64 length = file.GetLength();
+    const std::string all = ReadToTheEnd();
+    EXPECT_GT(all.size(), 0u);
+    ASSERT_TRUE(file.Open(folder / "one.bit", CFile::modeRead));
+    EXPECT_EQ(file.GetLength(), length);
+    EXPECT_TRUE(ReadToTheEnd() == all);
+}
