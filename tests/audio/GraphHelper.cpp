@@ -253,5 +253,7 @@ TEST_F(GraphHelper, TakesJumpsFromAnotherThreadWhileAnMp3IsPlayedAndLetGo)
         done = true;
         jumper.join();
         EXPECT_EQ(wildest, 0.0) << round;
+        // Nothing is left of the song to be at.
+        EXPECT_EQ(helper.GetPosition(), 0.0) << round;
     }
 }
