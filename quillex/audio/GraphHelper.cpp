@@ -136,11 +136,7 @@ HRESULT CGraphHelper::Run(bool fromCurrentPosition)
     if (!m_pControl)
         return E_UNEXPECTED;
     if (!fromCurrentPosition)
-    {
-        // The view's start frame is read by GetPosition from other threads, and is 64 bits wide.
-        const CAutoLock lock(&m_graphLock);
         UpdateRanges();
-    }
     m_state = State_Running;
     return m_pControl->Run();
 }
@@ -192,6 +188,8 @@ void CGraphHelper::SetRange(double a, double b)
 
 void CGraphHelper::UpdateRanges()
 {
+    // The view's start frame is read by GetPosition from other threads, and is 64 bits wide.
+    const CAutoLock lock(&m_graphLock);
     const bool hasStart = m_dRangeStart >= 0;
     const bool hasEnd = m_dRangeEnd > kShortestRange && m_dRangeEnd < kToTheEnd;
     if (!m_pSeeking || (!hasStart && !hasEnd))
