@@ -69,10 +69,7 @@ void CGraphHelper::Attach(IGraphBuilder* graph)
     if (graph != m_pGraph)
     {
         m_pLastAdded = nullptr;
-        // The file view belongs to the graph it was made for.
-        m_pFileView.Release();
-        m_pMp3Frames.reset();
-        m_nViewFrame = 0;
+        ForgetFileView();
     }
     m_pGraph = graph;
     m_pGraph.QueryInterface(&m_pEvent);
@@ -92,9 +89,18 @@ HRESULT CGraphHelper::Detach()
         result = video->put_Owner(0);
     }
     ReleaseControlInterfaces();
+    ForgetFileView();
     m_pGraph.Release();
     m_pLastAdded = nullptr;
     return result;
+}
+
+void CGraphHelper::ForgetFileView()
+{
+    // The file view belongs to the graph it was made for, and places nothing without it.
+    m_pFileView.Release();
+    m_pMp3Frames.reset();
+    m_nViewFrame = 0;
 }
 
 void CGraphHelper::ReleaseControlInterfaces()
@@ -108,9 +114,7 @@ void CGraphHelper::Unload(bool removeFilters)
 {
     // A jump from another thread uses the view and the frames under the lock.
     const CAutoLock lock(&m_graphLock);
-    m_pFileView.Release();
-    m_pMp3Frames.reset();
-    m_nViewFrame = 0;
+    ForgetFileView();
     if (m_pGraph)
     {
         if (m_pControl)
@@ -132,11 +136,7 @@ HRESULT CGraphHelper::Run(bool fromCurrentPosition)
     if (!m_pControl)
         return E_UNEXPECTED;
     if (!fromCurrentPosition)
-    {
-        // The view's start frame is read by GetPosition from other threads, and is 64 bits wide.
-        const CAutoLock lock(&m_graphLock);
         UpdateRanges();
-    }
     m_state = State_Running;
     return m_pControl->Run();
 }
@@ -188,6 +188,8 @@ void CGraphHelper::SetRange(double a, double b)
 
 void CGraphHelper::UpdateRanges()
 {
+    // The view's start frame is read by GetPosition from other threads, and is 64 bits wide.
+    const CAutoLock lock(&m_graphLock);
     const bool hasStart = m_dRangeStart >= 0;
     const bool hasEnd = m_dRangeEnd > kShortestRange && m_dRangeEnd < kToTheEnd;
     if (!m_pSeeking || (!hasStart && !hasEnd))

@@ -129,6 +129,8 @@ private:
 
     void Attach(IGraphBuilder* graph);
     HRESULT Detach();
+    // Call under the graph lock.
+    void ForgetFileView();
     void ReleaseControlInterfaces();
     CString NextFilterName();
 

@@ -203,16 +203,17 @@ TEST_F(GraphHelper, ForgetsFiltersAndStateThatHaveGone)
 }
 
 // A host may jump and ask for the place from one thread while another plays, stops and unloads or detaches an MP3,
-// whose graph, file view and frames the jumps use.
+// whose graph, file view and frames the jumps use. Many short rounds give the other thread many chances to let go
+// in the midst of a jump.
 TEST_F(GraphHelper, TakesJumpsFromAnotherThreadWhileAnMp3IsPlayedAndLetGo)
 {
     folder.Run("ffmpeg -v error -f lavfi -i sine=440:d=30 -ac 2 a.wav && lame --quiet -b 128 a.wav a.mp3");
     std::mt19937 random(testing::UnitTest::GetInstance()->random_seed());
-    for (int round = 0; round < 6; ++round)
+    for (int round = 0; round < 30; ++round)
     {
         ASSERT_EQ(helper.CreateGraph(), S_OK);
         ASSERT_EQ(helper.RenderMp3FromFileView(folder / "a.mp3"), S_OK);
-        std::atomic<bool> unloaded = false, done = false;
+        std::atomic<bool> done = false;
         std::atomic<double> wildest = 0;
         const auto note = [&](double seconds) {
             if (seconds < 0 || seconds > 31)
@@ -222,36 +223,37 @@ TEST_F(GraphHelper, TakesJumpsFromAnotherThreadWhileAnMp3IsPlayedAndLetGo)
             std::mt19937 steps(seed);
             while (!done)
             {
-                helper.SetPosition(steps() % 29'000 / 1000.0);
-                note(helper.GetCurrentPosition());
-                note(helper.GetPosition());
-                // A lock is no queue: without a pause now and then this thread could take it again and again, ahead of
-                // the others.
-                if (steps() % 16 == 0)
-                    ::Sleep(1);
+                // A jump in a stopped graph takes about a microsecond, so a burst of them holds the lock nearly all
+                // the time. A lock is no queue: the pause after each burst lets the other thread take it.
+                for (const ULONGLONG start = ::GetTickCount64(); !done && ::GetTickCount64() - start < 2;)
+                {
+                    helper.SetPosition(steps() % 29'000 / 1000.0);
+                    note(helper.GetPosition());
+                    note(helper.GetCurrentPosition());
+                }
+                ::Sleep(1);
             }
         });
-        // Each start and stop moves the view, from the decoder's delay before frame 0 to far into the song.
-        std::thread player([&] {
-            for (int step = 0; step < 40 && !unloaded; ++step)
-            {
-                helper.SetRange(step % 2 ? 25.0 : 0.0, 29.0);
-                helper.Run(false);
-                note(helper.GetPosition());
-                helper.Stop();
-            }
-        });
-        player.join();
-        ::Sleep(random() % 20);
+        // Each start and stop moves the view between the decoder's delay before frame 0 and 25 s in, so that both
+        // halves of the 64-bit frame at which the view begins change: a torn read is far outside the song.
+        for (int step = 0; step < 6; ++step)
+        {
+            helper.SetRange(step % 2 ? 25.0 : 0.0, 29.0);
+            helper.Run(false);
+            note(helper.GetPosition());
+            helper.Stop();
+        }
+        // The graph is stopped, so the jumps are quick, and one is nearly always under way while a burst lasts.
+        ::Sleep(random() % 3);
         // Or the host lets the graph go.
         if (round % 2)
             helper.SetFilterGraph(nullptr);
         else
             helper.Unload(false);
-        unloaded = true;
-        ::Sleep(20);
         done = true;
         jumper.join();
         EXPECT_EQ(wildest, 0.0) << round;
+        // Nothing is left of the song to be at.
+        EXPECT_EQ(helper.GetPosition(), 0.0) << round;
     }
 }
