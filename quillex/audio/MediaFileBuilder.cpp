@@ -400,6 +400,14 @@ private:
     void CountMp3Frames()
     {
         const std::optional<Mp3Extent>& extent = Extent();
+        // Where the frames hold no sound the graph decodes bytes that only look like frames, often of a tag and at a
+        // rate of their own, such as a UTF-16 tag's byte order mark.
+        if (extent && extent->wholeFile && extent->frames == 0)
+        {
+            m_file.m_nLength = 0;
+            m_file.m_bLengthSettled = true;
+            return;
+        }
         if (!extent || extent->sampleRate != m_file.GetSamplesPerSec())
             return;
         m_file.m_nLength = extent->frames;

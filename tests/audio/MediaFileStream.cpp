@@ -449,6 +449,20 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
         // Four MPEG-2 frames of 576 samples, of which the encoder says that more are silence.
         {"padded.mp3", "lame --quiet -b 64 short.wav padded.mp3 && " + edit + "padding padded.mp3 1000 2000", nullptr,
          0},
+        // Files that hold no frame that a decoder takes for sound, which FFmpeg refuses: a lone frame of sound, with or
+        // without a Xing frame, with tags before and after it; a Xing frame behind a UTF-16 tag, whose byte order mark
+        // looks like a frame header; and a frame of sound followed by a cut one.
+        {"lone.mp3", "lame --quiet -b 128 --id3v2-only --tt Title a.wav lone.mp3 && " + edit + "keep lone.mp3 1 0"},
+        {"lone-v1.mp3", "lame --quiet -b 128 -t a.wav lone-v1.mp3 && " + edit + "first lone-v1.mp3 1 && " + edit +
+                            "tag lone-v1.mp3 400 && " + edit + "id3v1 lone-v1.mp3"},
+        {"lone-ape.mp3", "lame --quiet -b 128 a.wav lone-ape.mp3 && " + edit + "keep lone-ape.mp3 1 0 && " + edit +
+                             "end-tags lone-ape.mp3"},
+        {"utf16.mp3", "lame --quiet -b 128 a.wav utf16.mp3 && " + edit + "keep utf16.mp3 0 0 && " + edit +
+                          "utf16-tag utf16.mp3 3000"},
+        {"one-cut.mp3",
+         "lame --quiet -b 128 a.wav one-cut.mp3 && " + edit + "keep one-cut.mp3 1 1 && " + edit +
+             "tag one-cut.mp3 300 && cp one-cut.mp3 whole.mp3 && " + edit + "keep whole.mp3 1 0",
+         "whole.mp3"},
     };
     for (const auto& [name, made, reference, frames] : cases)
     {
@@ -490,7 +504,8 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
 }
 
 // What a file holds decides how it opens, never its name: here a long tag before the one frame of sound that a Xing
-// frame and a cut frame leave, which Wine's own file source knows only by the name.
+// frame and a cut frame leave, which Wine's own file source knows only by the name. A lone frame is no stream, so
+// neither name plays anything.
 TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
 {
     const std::string edit = "python3 " ODD_MP3 " ";
@@ -500,7 +515,7 @@ TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
     ASSERT_TRUE(file.Open(folder / "one.mp3", CFile::modeRead));
     const __int64 length = file.GetLength();
     const std::string all = ReadToTheEnd();
-    EXPECT_GT(all.size(), 0u);
+    EXPECT_EQ(length, 0);
     ASSERT_TRUE(file.Open(folder / "one.bit", CFile::modeRead));
     EXPECT_EQ(file.GetLength(), length);
     EXPECT_TRUE(ReadToTheEnd() == all);
