@@ -523,6 +523,17 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
     }
 }
 
+// The walk knows no frame of free format, so it finds only bytes deep in the sound that look like a frame of another
+// rate: that tells nothing of what the graph decodes, which is all of it.
+TEST_F(MediaFileStream, PlaysAFreeFormatStreamBehindItsXingFrame)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
+               "lame --quiet --freeformat -b 400 a.wav a.mp3");
+    ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
+    EXPECT_EQ(file.GetLength(), 88'200);
+    EXPECT_EQ(ReadToTheEnd().size() / 4, 88'200u);
+}
+
 // What a file holds decides how it opens, never its name: here a long tag before the one frame of sound that a Xing
 // frame and a cut frame leave, which Wine's own file source knows only by the name. A lone frame is no stream, so
 // neither name plays anything.
