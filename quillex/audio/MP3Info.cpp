@@ -164,6 +164,8 @@ constexpr int kVbrProbeBytes = 192;
 constexpr __int64 kLongestFrameBytes = 8000;
 // Of any version and layer, in bits per second.
 constexpr __int64 kLowestBitRate = 8000;
+// A stream begins where one frame follows another.
+constexpr int kLeastSoundFrames = 2;
 
 int SamplesPerFrame(int version, int layer)
 {
@@ -295,6 +297,13 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
         vbrFrame && counted.frames != walked && (stream.reachedEnd || counted.frames < walked))
         counted = {std::max<__int64>(walked, 0), counted.before,
                    counted.frames > 0 && counted.frames < walked ? counted.after : 0};
+    // A lone frame of sound behind the tags cannot be told from bytes that happen to look like a frame, and no decoder
+    // takes it for a stream; a cut frame holds no sound, and a Xing frame none of its own. So such a file holds
+    // nothing to play.
+    const bool soundless = stream.reachedEnd && !starts.empty() && starts.front() == tagsEnd &&
+                           stream.frames - (vbrFrame ? 1 : 0) < kLeastSoundFrames;
+    if (soundless)
+        counted = {};
     // Between the frames of a true MP3 lie only tags; in other files bytes that happen to look like a frame have long
     // stretches between them. The Xing frame counts, and the tags before the frames do not, so that a long tag before
     // a few frames does not leave the name to decide.
@@ -326,8 +335,8 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     // Where the walk gave up, the rest of the file is passed on as it stands, for the splitter to search.
     if (!stream.reachedEnd && !runs.empty())
         runs.back().bytes = std::max(runs.back().bytes, bytes - runs.back().fileStart);
-    return Mp3Extent{sampleFrames, stream.sampleRate, mostFrames,        frameSamples,   counted.before,
-                     mostlyFrames, stream.reachedEnd, std::move(starts), std::move(runs)};
+    return Mp3Extent{sampleFrames, stream.sampleRate, mostFrames,        frameSamples,    counted.before,
+                     mostlyFrames, stream.reachedEnd, std::move(starts), std::move(runs), soundless};
 }
 
 CMP3Info::CMP3Info(CString path)

@@ -400,6 +400,15 @@ private:
     void CountMp3Frames()
     {
         const std::optional<Mp3Extent>& extent = Extent();
+        // Where the frames hold no sound the graph decodes bytes that only look like frames, often of a tag and at a
+        // rate of their own, such as a UTF-16 tag's byte order mark. Frames that the walk finds only deep in the file
+        // tell nothing of what the graph decodes.
+        if (extent && extent->soundless)
+        {
+            m_file.m_nLength = 0;
+            m_file.m_bLengthSettled = true;
+            return;
+        }
         if (!extent || extent->sampleRate != m_file.GetSamplesPerSec())
             return;
         m_file.m_nLength = extent->frames;

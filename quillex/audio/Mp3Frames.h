@@ -33,6 +33,8 @@ struct Mp3Extent
     std::vector<__int64> frameStarts;
     // Every whole frame of sound, and nothing else: no tag, no damage between frames, no frame that the file cuts.
     std::vector<Mp3Run> runs;
+    // The frames begin right behind the tags and hold no sound, so that whatever the graph decodes is no sound either.
+    bool soundless = false;
 };
 
 std::optional<Mp3Extent> MeasureMp3(const char* path);

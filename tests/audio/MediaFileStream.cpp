@@ -423,6 +423,8 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
         // Else FFmpeg's decode of the file named here, or of the file itself.
         const char* reference = nullptr;
         int frames = -1;
+        // Else the building fails, as where nothing renders the file.
+        bool opens = true;
     } cases[] = {
         {"zero.mp3", "lame --quiet -b 128 a.wav zero.mp3 && " + edit + "count zero.mp3 0"},
         {"fewer.mp3", "lame --quiet -V 2 a.wav fewer.mp3 && " + edit + "count fewer.mp3 20"},
@@ -449,8 +451,34 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
         // Four MPEG-2 frames of 576 samples, of which the encoder says that more are silence.
         {"padded.mp3", "lame --quiet -b 64 short.wav padded.mp3 && " + edit + "padding padded.mp3 1000 2000", nullptr,
          0},
+        // Files that hold no frame that a decoder takes for sound, which FFmpeg refuses: a lone frame of sound, with or
+        // without a Xing frame, with tags before and after it; a Xing frame behind a UTF-16 tag, whose byte order mark
+        // looks like a frame header; a frame of sound followed by a cut one, or a cut one alone.
+        {"lone.mp3", "lame --quiet -b 128 --id3v2-only --tt Title a.wav lone.mp3 && " + edit + "keep lone.mp3 1 0"},
+        {"lone-v1.mp3", "lame --quiet -b 128 -t a.wav lone-v1.mp3 && " + edit + "first lone-v1.mp3 1 && " + edit +
+                            "tag lone-v1.mp3 400 && " + edit + "id3v1 lone-v1.mp3"},
+        {"lone-ape.mp3", "lame --quiet -b 128 a.wav lone-ape.mp3 && " + edit + "keep lone-ape.mp3 1 0 && " + edit +
+                             "end-tags lone-ape.mp3"},
+        {"utf16.mp3", "lame --quiet -b 128 a.wav utf16.mp3 && " + edit + "keep utf16.mp3 0 0 && " + edit +
+                          "utf16-tag utf16.mp3 3000"},
+        {"one-cut.mp3",
+         "lame --quiet -b 128 a.wav one-cut.mp3 && " + edit + "keep one-cut.mp3 1 1 && " + edit +
+             "tag one-cut.mp3 300 && cp one-cut.mp3 whole.mp3 && " + edit + "keep whole.mp3 1 0",
+         "whole.mp3"},
+        {"cut-only.mp3",
+         "lame --quiet -b 128 -t a.wav cut-only.mp3 && " + edit + "first cut-only.mp3 1 && " + edit +
+             "tag cut-only.mp3 300 && head -c 500 cut-only.mp3 >cut.tmp && mv cut.tmp cut-only.mp3",
+         nullptr, 0, false},
+        // Frames that hold nothing behind their headers decode to silence.
+        {"empty.mp3", "lame --quiet -b 128 -t a.wav empty.mp3 && " + edit + "first empty.mp3 3 && " + edit +
+                          "empty empty.mp3 && " + edit + "tag empty.mp3 300"},
+        // A cut download whose VBRI frame counts the frames that are gone.
+        {"vbri.mp3",
+         "lame --quiet -b 128 a.wav vbri.mp3 && cp vbri.mp3 whole.mp3 && " + edit + "keep vbri.mp3 16 1 && " + edit +
+             "vbri vbri.mp3 && " + edit + "keep whole.mp3 16 0 && " + edit + "vbri whole.mp3",
+         "whole.mp3"},
     };
-    for (const auto& [name, made, reference, frames] : cases)
+    for (const auto& [name, made, reference, frames, opens] : cases)
     {
         SCOPED_TRACE(name);
         folder.Run(made);
@@ -459,6 +487,12 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
                         : std::stoll("0" + folder.Run(std::string("ffmpeg -v quiet -i ") +
                                                       (reference ? reference : name) + " -f s16le - | wc -c")) /
                               4;
+        if (!opens)
+        {
+            EXPECT_EQ(expected, 0);
+            EXPECT_FALSE(file.Open(folder / name, CFile::modeRead));
+            continue;
+        }
         ASSERT_TRUE(file.Open(folder / name, CFile::modeRead));
         EXPECT_EQ(file.GetLength(), expected);
         const std::string all = ReadToTheEnd();
@@ -489,8 +523,20 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
     }
 }
 
+// The walk knows no frame of free format, so it finds only bytes deep in the sound that look like a frame of another
+// rate: that tells nothing of what the graph decodes, which is all of it.
+TEST_F(MediaFileStream, PlaysAFreeFormatStreamBehindItsXingFrame)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
+               "lame --quiet --freeformat -b 400 a.wav a.mp3");
+    ASSERT_TRUE(file.Open(folder / "a.mp3", CFile::modeRead));
+    EXPECT_EQ(file.GetLength(), 88'200);
+    EXPECT_EQ(ReadToTheEnd().size() / 4, 88'200u);
+}
+
 // What a file holds decides how it opens, never its name: here a long tag before the one frame of sound that a Xing
-// frame and a cut frame leave, which Wine's own file source knows only by the name.
+// frame and a cut frame leave, which Wine's own file source knows only by the name. A lone frame is no stream, so
+// neither name plays anything.
 TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
 {
     const std::string edit = "python3 " ODD_MP3 " ";
@@ -500,7 +546,7 @@ TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
     ASSERT_TRUE(file.Open(folder / "one.mp3", CFile::modeRead));
     const __int64 length = file.GetLength();
     const std::string all = ReadToTheEnd();
-    EXPECT_GT(all.size(), 0u);
+    EXPECT_EQ(length, 0);
     ASSERT_TRUE(file.Open(folder / "one.bit", CFile::modeRead));
     EXPECT_EQ(file.GetLength(), length);
     EXPECT_TRUE(ReadToTheEnd() == all);

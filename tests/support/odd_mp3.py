@@ -7,6 +7,11 @@
     odd_mp3.py cut FILE HALF             ends ten frames before the end, halfway through a frame when HALF is 1
     odd_mp3.py keep FILE N HALF          keeps N frames of sound after the Xing frame, and half the next when HALF is 1
     odd_mp3.py tag FILE BYTES            an ID3v2.4 tag of this many bytes comes first
+    odd_mp3.py first FILE N              keeps the tags and the first N frames behind them, of sound or not
+    odd_mp3.py utf16-tag FILE CHARS      an ID3v2.3 tag with a UTF-16 title of this many characters comes first
+    odd_mp3.py id3v1 FILE                an ID3v1 tag follows the frames
+    odd_mp3.py empty FILE                every frame holds zero bytes behind its header
+    odd_mp3.py vbri FILE                 the Xing frame becomes a VBRI frame that counts the same frames
 """
 import sys
 
@@ -108,12 +113,50 @@ def tag(data, size):
     data[0:0] = b"ID3\x04\x00\x00" + syncsafe(len(body)) + body
 
 
+def first(data, frames):
+    at = tags_end(data)
+    for _ in range(int(frames)):
+        at += frame_bytes(data, at)
+    del data[at:]
+
+
+def utf16_tag(data, chars):
+    text = "\ufeff" + "x" * int(chars)
+    body = b"\x01" + text.encode("utf-16-le") + bytes(2)
+    frame = b"TIT2" + len(body).to_bytes(4, "big") + bytes(2) + body
+    data[0:0] = b"ID3\x03\x00\x00" + syncsafe(len(frame)) + frame
+
+
+def id3v1(data):
+    data += b"TAG" + b"Title".ljust(30, b"\0") + bytes(94) + b"\xff"
+
+
+def empty(data):
+    at = tags_end(data)
+    while at + 4 <= len(data) and data[at] == 0xFF:
+        size = frame_bytes(data, at)
+        data[at + 4:at + size] = bytes(len(data[at + 4:at + size]))
+        at += size
+
+
+def vbri(data):
+    start, at = tag_frame(data)
+    count = int.from_bytes(data[at + 8:at + 12], "big")
+    size = frame_bytes(data, start)
+    entries = 4
+    fields = b"VBRI" + (1).to_bytes(2, "big") + (576).to_bytes(2, "big") + (75).to_bytes(2, "big") + (
+        len(data) - start).to_bytes(4, "big") + count.to_bytes(4, "big") + entries.to_bytes(2, "big") + (1).to_bytes(
+            2, "big") + (2).to_bytes(2, "big") + (count // entries).to_bytes(2, "big")
+    fields += b"".join((size * count // entries).to_bytes(2, "big") for _ in range(entries))
+    data[start + 4:start + size] = bytes(32) + fields + bytes(size - 36 - len(fields))
+
+
 def main():
     operation, path, *arguments = sys.argv[1:]
     with open(path, "rb") as file:
         data = bytearray(file.read())
     operations = {"count": count, "padding": padding, "damage": damage, "end-tags": end_tags, "cut": cut, "keep": keep,
-                  "tag": tag}
+                  "tag": tag, "first": first, "utf16-tag": utf16_tag, "id3v1": id3v1, "empty": empty, "vbri": vbri}
     operations[operation](data, *arguments)
     with open(path, "wb") as file:
         file.write(data)
