@@ -449,6 +449,14 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
         // Four MPEG-2 frames of 576 samples, of which the encoder says that more are silence.
         {"padded.mp3", "lame --quiet -b 64 short.wav padded.mp3 && " + edit + "padding padded.mp3 1000 2000", nullptr,
          0},
+        // The free format names no bit rate, and FFmpeg decodes none of it: two seconds at 32 kHz, to which the
+        // encoder's tag trims its frames, and without the tag its 57 whole frames.
+        {"free.mp3",
+         "ffmpeg -v error -y -i a.wav -ar 32000 a32.wav && lame --quiet --freeformat -b 100 a32.wav free.mp3", nullptr,
+         64'000},
+        {"free.bit", "cp free.mp3 free.bit", nullptr, 64'000},
+        {"bare.mp3", "lame --quiet --freeformat -t -b 100 a32.wav bare.mp3", nullptr, 57 * kMp3Frame},
+        {"bare.bit", "cp bare.mp3 bare.bit", nullptr, 57 * kMp3Frame},
     };
     for (const auto& [name, made, reference, frames] : cases)
     {
