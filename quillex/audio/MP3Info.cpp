@@ -341,6 +341,17 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     __int64 joined = 0;
     for (size_t index = 1; index < starts.size(); ++index)
         joined += starts[index] - starts[index - 1] <= kLongestFrameBytes ? starts[index] - starts[index - 1] : 0;
+    // Where the walk stopped early, at a long stretch of other bytes or at a change of rate, the frames before it tell:
+    // those of a true MP3 follow one another end to start, which bytes that look like a frame here and there never do
+    // for long.
+    constexpr int kChainedFrames = 4;
+    __int64 chained = 0;
+    int chainedFrames = 0;
+    for (size_t index = 0; index < starts.size(); ++index)
+        if (index == 0 || starts[index] == ends[index - 1])
+            chained += ends[index] - starts[index], ++chainedFrames;
+    const bool chainedUntilStop =
+        !ends.empty() && chainedFrames >= kChainedFrames && chained * 2 > ends.back() - tagsEnd;
     if (vbrFrame && !starts.empty())
     {
         starts.erase(starts.begin());
@@ -361,7 +372,8 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     if (!ends.empty())
         joined += ends.back() - starts.back();
     const __int64 span = (stream.cutShort && !ends.empty() ? ends.back() : bytes) - tagsEnd;
-    const bool mostlyFrames = !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && joined * 2 > span;
+    const bool mostlyFrames =
+        !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && (joined * 2 > span || chainedUntilStop);
     std::vector<Mp3Run> runs = FrameRuns(starts, ends);
     // Where the walk gave up, the rest of the file is passed on as it stands, for the splitter to search.
     if (!stream.reachedEnd && !runs.empty())

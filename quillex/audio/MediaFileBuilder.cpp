@@ -273,7 +273,7 @@ private:
     bool RenderThroughFileView()
     {
         const std::optional<Mp3Extent>& extent = Extent();
-        if (!extent || !(m_isMp3 || extent->mostlyFrames))
+        if (!extent || !extent->mostlyFrames)
             return false;
         // Straight into the dump, as in the MP3 scheme: no renderer is made only to be replaced.
         const bool dumpAdded = std::exchange(m_dumpAdded, true);
@@ -391,7 +391,7 @@ private:
         m_file.m_pMediaEvent = events;
         m_file.m_bWaveDumpConnected = true;
         m_file.GetLength();
-        if (m_isMp3 || m_file.m_pFileView || CarriesMpegAudio(&Graph()))
+        if (m_file.m_pFileView || CarriesMpegAudio(&Graph()))
             CountMp3Frames();
     }
 

@@ -457,6 +457,7 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
         {"free.bit", "cp free.mp3 free.bit", nullptr, 64'000},
         {"bare.mp3", "lame --quiet --freeformat -t -b 100 a32.wav bare.mp3", nullptr, 57 * kMp3Frame},
         {"bare.bit", "cp bare.mp3 bare.bit", nullptr, 57 * kMp3Frame},
+        {"rates.bit", "cp rates.mp3 rates.bit", "first.mp3"},
     };
     for (const auto& [name, made, reference, frames] : cases)
     {
@@ -497,19 +498,51 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
     }
 }
 
-// What a file holds decides how it opens, never its name: here a long tag before the one frame of sound that a Xing
-// frame and a cut frame leave, which Wine's own file source knows only by the name.
+// What a file holds decides how it opens, never its name: the length at Open, the sound from the start and after a
+// jump. Wine's own file source knows MPEG audio behind a long tag only by the name, and the frame count gives up at a
+// long stretch of bytes that are no frames.
 TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
 {
     const std::string edit = "python3 " ODD_MP3 " ";
-    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
-               "lame --quiet -b 128 a.wav one.mp3 && " +
-               edit + "keep one.mp3 1 1 && " + edit + "tag one.mp3 1856 && cp one.mp3 one.bit");
-    ASSERT_TRUE(file.Open(folder / "one.mp3", CFile::modeRead));
-    const __int64 length = file.GetLength();
-    const std::string all = ReadToTheEnd();
-    EXPECT_GT(all.size(), 0u);
-    ASSERT_TRUE(file.Open(folder / "one.bit", CFile::modeRead));
-    EXPECT_EQ(file.GetLength(), length);
-    EXPECT_TRUE(ReadToTheEnd() == all);
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav");
+    const struct
+    {
+        const char* name;
+        std::string made;
+    } cases[] = {
+        // The one frame of sound that a Xing frame and a cut frame leave, or a Xing frame alone, behind a long tag.
+        {"half", "lame --quiet -b 128 a.wav half && " + edit + "keep half 1 1 && " + edit + "tag half 1856"},
+        {"one", "lame --quiet -b 128 a.wav one && " + edit + "keep one 1 0 && " + edit + "tag one 1856"},
+        {"joined", "ffmpeg -v error -f lavfi -i sine=440:d=1 -ac 2 -write_xing 0 a.mp3 && "
+                   "ffmpeg -v error -f lavfi -i sine=880:d=5 -ac 2 -write_xing 0 b.mp3 && "
+                   "{ cat a.mp3; head -c 150000 /dev/zero; cat b.mp3; } >joined"},
+        // Intensity positions beyond those that have a ratio.
+        {"intensity", "lame --quiet --nores -t -m j -b 128 a.wav intensity && " + edit + "intensity intensity"},
+    };
+    for (const auto& [name, made] : cases)
+    {
+        SCOPED_TRACE(name);
+        folder.Run(made + " && cp " + name + " " + name + ".mp3 && cp " + name + " " + name + ".bit");
+        struct
+        {
+            __int64 length;
+            std::string all, jumped;
+        } opened[2];
+        for (int index = 0; index < 2; ++index)
+        {
+            const CString named = folder / (std::string(name) + (index ? ".bit" : ".mp3")).c_str();
+            ASSERT_TRUE(file.Open(named, CFile::modeRead)) << index;
+            opened[index].length = file.GetLength();
+            opened[index].all = ReadToTheEnd();
+            ASSERT_TRUE(file.Open(named, CFile::modeRead)) << index;
+            file.Seek(10, CFile::begin);
+            opened[index].jumped = ReadToTheEnd();
+        }
+        EXPECT_EQ(opened[1].length, opened[0].length);
+        // Now and then Wine's decoder gives one sample frame where its first output ends another value.
+        EXPECT_EQ(opened[1].all.size(), opened[0].all.size());
+        EXPECT_LE(FramesThatDiffer(opened[1].all, opened[0].all), 1);
+        EXPECT_EQ(opened[1].jumped.size(), opened[0].jumped.size());
+        EXPECT_LE(FramesThatDiffer(opened[1].jumped, opened[0].jumped), 1);
+    }
 }

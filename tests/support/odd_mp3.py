@@ -7,6 +7,9 @@
     odd_mp3.py cut FILE HALF             ends ten frames before the end, halfway through a frame when HALF is 1
     odd_mp3.py keep FILE N HALF          keeps N frames of sound after the Xing frame, and half the next when HALF is 1
     odd_mp3.py tag FILE BYTES            an ID3v2.4 tag of this many bytes comes first
+    odd_mp3.py intensity FILE            of a joint-stereo MPEG-1 file without bit reservoir or tags: every frame in
+                                         intensity stereo, with the right channel's scale factors, its positions, at
+                                         the largest that their widths hold, in frames of 320 kbit/s to make room
 """
 import sys
 
@@ -108,12 +111,125 @@ def tag(data, size):
     data[0:0] = b"ID3\x04\x00\x00" + syncsafe(len(body)) + body
 
 
+# Widths of the long and the short bands' scale factors, by scalefac_compress.
+SCALE_FACTOR_BITS = [(0, 0), (0, 1), (0, 2), (0, 3), (3, 0), (1, 1), (1, 2), (1, 3), (2, 1), (2, 2), (2, 3), (3, 1),
+                     (3, 2), (3, 3), (4, 2), (4, 3)]
+# Long bands, in the groups that scfsi lets the second granule take from the first.
+LONG_GROUPS = [6, 5, 5, 5]
+
+
+class Bits:
+    def __init__(self, data=b""):
+        self.bits = "".join(format(byte, "08b") for byte in data)
+        self.at = 0
+
+    def take(self, count):
+        value = int(self.bits[self.at:self.at + count] or "0", 2)
+        self.at += count
+        return value
+
+    def put(self, value, count):
+        if count:
+            self.bits += format(value, "0%db" % count)
+
+    def raw(self, count):
+        taken = self.bits[self.at:self.at + count]
+        self.at += count
+        return taken
+
+    def bytes(self, size):
+        padded = self.bits.ljust(8 * size, "0")
+        assert len(padded) == 8 * size, "no room in the frame"
+        return bytes(int(padded[index:index + 8], 2) for index in range(0, len(padded), 8))
+
+
+# The fields of one granule of one channel, in their order and widths.
+def granule_fields(bits):
+    fields = {}
+    for name, width in (("part23", 12), ("big", 9), ("gain", 8), ("compress", 4), ("switching", 1)):
+        fields[name] = bits.take(width)
+    if fields["switching"]:
+        fields["rest"] = [(bits.take(2), 2), (bits.take(1), 1)] + [(bits.take(5), 5) for _ in range(2)] + [
+            (bits.take(3), 3) for _ in range(3)]
+        fields["block"], fields["mixed"] = fields["rest"][0][0], fields["rest"][1][0]
+    else:
+        fields["rest"] = [(bits.take(5), 5) for _ in range(3)] + [(bits.take(4), 4), (bits.take(3), 3)]
+        fields["block"] = fields["mixed"] = 0
+    fields["rest"] += [(bits.take(1), 1) for _ in range(3)]
+    return fields
+
+
+# The widths of the scale factors that a granule holds, given scfsi in the second.
+def scale_factor_widths(fields, scfsi, granule):
+    slen1, slen2 = SCALE_FACTOR_BITS[fields["compress"]]
+    if fields["block"] == 2:
+        return [slen1] * (17 if fields["mixed"] else 18) + [slen2] * 18
+    widths = []
+    for group, bands in enumerate(LONG_GROUPS):
+        if not (granule and scfsi >> (3 - group) & 1):
+            widths += [slen1 if group < 2 else slen2] * bands
+    return widths
+
+
+def intensity(data):
+    out = bytearray()
+    at = 0
+    while at + 4 <= len(data):
+        header = int.from_bytes(data[at:at + 4], "big")
+        assert header >> 21 == 0x7FF and header >> 17 & 15 == 0b1101, "no MPEG-1 layer III frame at %d" % at
+        assert header >> 16 & 1 and header >> 6 & 3 == 1, "a CRC, or no joint stereo"
+        size = frame_bytes(data, at)
+        side = Bits(data[at + 4:at + 36])
+        assert side.take(9) == 0, "the frame borrows from a bit reservoir"
+        private = side.take(3)
+        scfsi = [side.take(4), side.take(4)]
+        granules = [[granule_fields(side) for _ in range(2)] for _ in range(2)]
+        main = Bits(data[at + 36:at + size])
+        channels = []
+        for granule in range(2):
+            for channel in range(2):
+                fields = granules[granule][channel]
+                widths = scale_factor_widths(fields, scfsi[channel], granule)
+                factors = main.raw(sum(widths))
+                channels.append((fields, widths, factors, main.raw(fields["part23"] - sum(widths))))
+        # The right channel's scale factors, all written in each granule, at the top of the widest widths.
+        scfsi[1] = 0
+        rebuilt = []
+        for index, (fields, widths, factors, huffman) in enumerate(channels):
+            if index % 2:
+                fields["compress"] = 15
+                widths = scale_factor_widths(fields, 0, 1)
+                factors = "".join(format((1 << width) - 1, "0%db" % width) for width in widths)
+                fields["part23"] = len(factors) + len(huffman)
+            rebuilt.append(factors + huffman)
+        side = Bits()
+        side.put(0, 9)
+        side.put(private, 3)
+        side.put(scfsi[0], 4)
+        side.put(scfsi[1], 4)
+        for granule in granules:
+            for fields in granule:
+                for name, width in (("part23", 12), ("big", 9), ("gain", 8), ("compress", 4), ("switching", 1)):
+                    side.put(fields[name], width)
+                for value, width in fields["rest"]:
+                    side.put(value, width)
+        # 320 kbit/s without padding, the intensity bit set beside M/S.
+        header = header & ~(0xF << 12 | 1 << 9) | 14 << 12 | 1 << 4
+        out += header.to_bytes(4, "big") + side.bytes(32)
+        main = Bits()
+        main.bits = "".join(rebuilt)
+        out += main.bytes(144 * 320000 // 44100 - 36)
+        at += size
+    data[:] = out
+
+
 def main():
     operation, path, *arguments = sys.argv[1:]
     with open(path, "rb") as file:
         data = bytearray(file.read())
     operations = {"count": count, "padding": padding, "damage": damage, "end-tags": end_tags, "cut": cut, "keep": keep,
-                  "tag": tag}
+                  "tag": tag,
+                  "intensity": intensity}
     operations[operation](data, *arguments)
     with open(path, "wb") as file:
         file.write(data)
