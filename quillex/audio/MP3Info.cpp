@@ -434,8 +434,9 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts, std::vector
             stream.hasCrc = !header.unprotected;
         }
         int bitRate = (stream.version == kMpeg1 ? kMpeg1BitRates : kMpeg2BitRates)[stream.layer][header.bitRate];
-        // A count for playing knows the frames of the free format too, as decoders do.
-        const bool freeFormat = starts && header.bitRate == 0 && stream.layer != 0;
+        // A count for playing knows the frames of a stream in the free format too, as decoders do; such a header
+        // among the frames of another stream is none.
+        const bool freeFormat = starts && header.bitRate == 0 && stream.layer != 0 && (stream.frames == 0 || freeBytes);
         if (bitRate == 0 && !freeFormat)
             continue;
         const int sampleRate = kSampleRates[stream.version][header.sampleRate];
