@@ -527,6 +527,7 @@ TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
         {
             __int64 length;
             std::string all, jumped;
+            double seconds;
         } opened[2];
         for (int index = 0; index < 2; ++index)
         {
@@ -537,7 +538,9 @@ TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
             ASSERT_TRUE(file.Open(named, CFile::modeRead)) << index;
             file.Seek(10, CFile::begin);
             opened[index].jumped = ReadToTheEnd();
+            opened[index].seconds = CMediaFile::GetPlayingTime(named, false);
         }
+        EXPECT_EQ(opened[1].seconds, opened[0].seconds);
         EXPECT_EQ(opened[1].length, opened[0].length);
         // Now and then Wine's decoder gives one sample frame where its first output ends another value.
         EXPECT_EQ(opened[1].all.size(), opened[0].all.size());
