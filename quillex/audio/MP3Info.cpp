@@ -342,16 +342,17 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     for (size_t index = 1; index < starts.size(); ++index)
         joined += starts[index] - starts[index - 1] <= kLongestFrameBytes ? starts[index] - starts[index - 1] : 0;
     // Where the walk stopped early, at a long stretch of other bytes or at a change of rate, the frames before it tell:
-    // those of a true MP3 follow one another end to start, which bytes that look like a frame here and there never do
-    // for long.
+    // those of a true MP3 follow one another end to start, from right behind its tags, which bytes that look like a
+    // frame here and there never do for long. A container's audio, many frames to a chunk, chains as well, but behind
+    // the container's header; and there the walk soon stops, at a chance header of another rate in the video.
     constexpr int kChainedFrames = 4;
     __int64 chained = 0;
     int chainedFrames = 0;
     for (size_t index = 0; index < starts.size(); ++index)
         if (index == 0 || starts[index] == ends[index - 1])
             chained += ends[index] - starts[index], ++chainedFrames;
-    const bool chainedUntilStop =
-        !ends.empty() && chainedFrames >= kChainedFrames && chained * 2 > ends.back() - tagsEnd;
+    const bool chainedUntilStop = !ends.empty() && starts.front() == tagsEnd && chainedFrames >= kChainedFrames &&
+                                  chained * 2 > ends.back() - tagsEnd;
     if (vbrFrame && !starts.empty())
     {
         starts.erase(starts.begin());

@@ -549,3 +549,17 @@ TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
         EXPECT_LE(FramesThatDiffer(opened[1].jumped, opened[0].jumped), 1);
     }
 }
+
+// Many muxers put half a second or more of MP3 frames in each audio chunk of a video, and those frames follow one
+// another as in an MP3. The video is still read through its own splitter, to the end of its sound, and its playing
+// time is all of it.
+TEST_F(MediaFileStream, ReadsAllTheSoundOfAVideoWhoseChunksHoldManyMp3Frames)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=6:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
+               "lame --quiet -t -b 128 a.wav a.avi && python3 " ODD_MP3 " avi a.avi");
+    const __int64 expected = std::stoll(folder.Run("ffmpeg -v quiet -i a.avi -f s16le - | wc -c")) / 4;
+    ASSERT_TRUE(file.Open(folder / "a.avi", CFile::modeRead));
+    EXPECT_NEAR(file.GetLength(), expected, kMp3Frame);
+    EXPECT_EQ(ReadToTheEnd().size() / 4, expected);
+    EXPECT_NEAR(CMediaFile::GetPlayingTime(folder / "a.avi", false), expected / 44'100.0, 0.03);
+}

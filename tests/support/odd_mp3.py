@@ -10,7 +10,11 @@
     odd_mp3.py intensity FILE            of a joint-stereo MPEG-1 file without bit reservoir or tags: every frame in
                                          intensity stereo, with the right channel's scale factors, its positions, at
                                          the largest that their widths hold, in frames of 320 kbit/s to make room
+    odd_mp3.py avi FILE                  of an MPEG-1 file without tags: its frames in an AVI, half a second of them
+                                         to each audio chunk, between chunks of video in a codec that nothing decodes
 """
+import random
+import struct
 import sys
 
 BIT_RATES = {
@@ -223,13 +227,55 @@ def intensity(data):
     data[:] = out
 
 
+def riff(tag, body, kind=b""):
+    body = kind + body
+    return tag + struct.pack("<I", len(body)) + body + bytes(len(body) & 1)
+
+
+def avi(data):
+    starts, end = [], 0
+    while end + 4 <= len(data):
+        starts.append(end)
+        end += frame_bytes(data, end)
+    starts.append(end)
+    fps, width, height = 10, 64, 48
+    frame_rate = SAMPLE_RATES[3][data[2] >> 2 & 3]
+    seconds = (len(starts) - 1) * 1152 / frame_rate
+    videos = int(seconds * fps)
+    main_header = struct.pack("<14I", 1000000 // fps, 0, 0, 0x10, videos, 0, 2, 0, width, height, 0, 0, 0, 0)
+    codec = b"QXQX"
+    video = riff(b"strh", b"vids" + codec + struct.pack("<IHHIIIIIIIIhhhh", 0, 0, 0, 0, 1, fps, 0, videos,
+                                                          width * height * 3, 0xFFFFFFFF, 0, 0, 0, width, height))
+    video += riff(b"strf", struct.pack("<IiiHH4sIiiII", 40, width, height, 1, 24, codec, width * height * 3, 0, 0, 0,
+                                       0))
+    # An MPEGLAYER3WAVEFORMAT.
+    audio = riff(b"strh", b"auds" + bytes(4) + struct.pack("<IHHIIIIIIIIhhhh", 0, 0, 0, 0, 1152, frame_rate, 0,
+                                                           len(starts) - 1, 0, 0xFFFFFFFF, 0, 0, 0, 0, 0))
+    audio += riff(b"strf", struct.pack("<HHIIHHHHIHHH", 0x55, 2, frame_rate, 16000, 1, 0, 12, 1, 2, 417, 1, 1393))
+    header = riff(b"LIST", riff(b"avih", main_header) + riff(b"LIST", video, b"strl") + riff(b"LIST", audio, b"strl"),
+                  b"hdrl")
+    noise = random.Random(5)
+    movi, index, shown = b"", b"", 0
+    per_chunk = int(frame_rate / 2 / 1152)
+    for first in range(0, len(starts) - 1, per_chunk):
+        last = min(first + per_chunk, len(starts) - 1)
+        chunks = [(b"01wb", bytes(data[starts[first]:starts[last]]))]
+        while shown < videos and shown < last * 1152 / frame_rate * fps:
+            chunks.append((b"00dc", bytes(noise.getrandbits(8) for _ in range(width * height * 3))))
+            shown += 1
+        for tag, body in chunks:
+            index += tag + struct.pack("<III", 0x10, len(movi) + 4, len(body))
+            movi += riff(tag, body)
+    data[:] = riff(b"RIFF", header + riff(b"LIST", movi, b"movi") + riff(b"idx1", index), b"AVI ")
+
+
 def main():
     operation, path, *arguments = sys.argv[1:]
     with open(path, "rb") as file:
         data = bytearray(file.read())
     operations = {"count": count, "padding": padding, "damage": damage, "end-tags": end_tags, "cut": cut, "keep": keep,
                   "tag": tag,
-                  "intensity": intensity}
+                  "intensity": intensity, "avi": avi}
     operations[operation](data, *arguments)
     with open(path, "wb") as file:
         file.write(data)
