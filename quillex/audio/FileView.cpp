@@ -334,6 +334,25 @@ CComPtr<CFileViewSource> RenderThroughFileView(IGraphBuilder& graph, const char*
     return nullptr;
 }
 
+HRESULT RenderAsMpegAudio(IGraphBuilder& graph, const wchar_t* path, const std::function<HRESULT(IPin*)>& render)
+{
+    CComPtr<IBaseFilter> source;
+    if (const HRESULT created = source.CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER);
+        FAILED(created))
+        return created;
+    const CComQIPtr<IFileSourceFilter> loader(source);
+    if (!loader || FAILED(graph.AddFilter(source, L"File Source")))
+        return E_FAIL;
+    AM_MEDIA_TYPE type{};
+    type.majortype = MEDIATYPE_Stream;
+    type.subtype = MEDIASUBTYPE_MPEG1Audio;
+    IPin* const output = SUCCEEDED(loader->Load(path, &type)) ? GetOutPin(source, 0) : nullptr;
+    const HRESULT result = output ? render(output) : E_FAIL;
+    if (FAILED(result))
+        graph.RemoveFilter(source);
+    return result;
+}
+
 std::pair<__int64, __int64> FileViewStart(const Mp3Extent& frames, __int64 frame, int framesEarly)
 {
     const __int64 first = std::clamp<__int64>((frame + frames.delay) / frames.samplesPerFrame - framesEarly, 0,

@@ -50,6 +50,10 @@ private:
 // when that does not work.
 CComPtr<CFileViewSource> RenderThroughFileView(IGraphBuilder& graph, const char* path, const Mp3Extent& frames,
                                                IBaseFilter* splitter, const std::function<HRESULT(IPin*)>& render);
+// Wine's file source knows MPEG audio by its name, or by bytes at the very start of the file; a walk that finds the
+// frames tells it behind any tag and under any name. Renders the file through that source, told its type, with
+// `render` for the source's output; the graph as it was when that does not work.
+HRESULT RenderAsMpegAudio(IGraphBuilder& graph, const wchar_t* path, const std::function<HRESULT(IPin*)>& render);
 // Where the view begins for a jump to a frame of sound, and the frame that the sound from there begins with: the
 // splitter starts there as at the start of a file. An MP3 frame may take its data from the bit reservoir of the
 // frames before it, and its sound overlaps theirs, so a reader starts some frames early.

@@ -221,8 +221,7 @@ void CGraphHelper::ForeseeMp3Length(const char* path)
     const std::optional<Mp3Extent> extent = MeasureMp3(path);
     const CAutoLock lock(&m_graphLock);
     // An MP3 is known by what it holds, whatever its name.
-    const bool mp3 =
-        extent && (extent->mostlyFrames || GetFileExtension(path, true) == "mp3" || CarriesMpegAudio(m_pGraph));
+    const bool mp3 = extent && (extent->mostlyFrames || CarriesMpegAudio(m_pGraph));
     if (!mp3 || !m_pSeeking)
         return;
     m_dLength = static_cast<double>(extent->frames) / extent->sampleRate;

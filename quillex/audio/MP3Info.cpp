@@ -19,6 +19,8 @@ constexpr int kHeaderBytes = 4;
 constexpr DWORD kSync = 0xFFE00000;
 constexpr int kMostSlides = 100'000;
 constexpr int kSearchBlockBytes = 4096;
+// Longer than any frame, of any version, layer and rate.
+constexpr int kLongestFrameBytes = 8000;
 
 // A frame header as a number, from its lowest bit up.
 struct FrameHeader
@@ -62,6 +64,15 @@ int FrameBytes(int version, int layer, int bitRate, int sampleRate, int padding)
         return (bitRate * 12'000 / sampleRate + padding) * 4;
     const bool halfFrames = layer == 3 && version != CMP3Info::kMpeg1;
     return bitRate * (halfFrames ? 72'000 : 144'000) / sampleRate + padding;
+}
+
+// The bit rate in kbit/s that frames of this length, less their padding, stand for; FrameBytes the other way round.
+int FreeFormatBitRate(int version, int layer, int bytes, int sampleRate)
+{
+    if (layer == 1)
+        return bytes / 4 * sampleRate / 12'000;
+    const bool halfFrames = layer == 3 && version != CMP3Info::kMpeg1;
+    return bytes * sampleRate / (halfFrames ? 72'000 : 144'000);
 }
 
 int ReadSome(HANDLE file, void* buffer, int count)
@@ -117,6 +128,37 @@ bool HasSync(DWORD header)
     return (header & kSync) == kSync;
 }
 
+// The bytes of a padding slot.
+int PaddingBytes(int layer, int padding)
+{
+    return layer == 1 ? 4 * padding : padding;
+}
+
+// A stream of the free format names no bit rate; its frames all have one length, less a padding slot, which is the
+// distance from a frame to the next header alike in all but its padding. The file stands just after the header, and
+// is left there. 0 when no such header follows within the longest frame.
+int FreeFormatBytes(HANDLE file, DWORD header, int layer, int padding)
+{
+    // Sync, version, layer, protection, bit rate and sample rate.
+    constexpr DWORD kSameStream = 0xFFFFFC00;
+    // Beyond the header and the shortest side information.
+    constexpr int kShortestFrameBytes = 21;
+    const __int64 start = FilePosition(file);
+    std::vector<BYTE> bytes(kLongestFrameBytes);
+    bytes.resize(ReadSome(file, bytes.data(), kLongestFrameBytes));
+    LARGE_INTEGER back{};
+    back.QuadPart = start;
+    ::SetFilePointerEx(file, back, nullptr, FILE_BEGIN);
+    for (size_t at = kShortestFrameBytes - kHeaderBytes; at + kHeaderBytes <= bytes.size(); ++at)
+    {
+        const DWORD next =
+            static_cast<DWORD>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+        if ((next & kSameStream) == (header & kSameStream))
+            return static_cast<int>(at) + kHeaderBytes - PaddingBytes(layer, padding);
+    }
+    return 0;
+}
+
 // Shifts the file's next bytes into the header until it has a sync.
 bool SlideToSync(HANDLE file, DWORD& header)
 {
@@ -160,8 +202,6 @@ constexpr size_t kEncoderIdBytes = 4;
 constexpr int kEncoderPaddingOffset = 21;
 constexpr int kEncoderPaddingBytes = 3;
 constexpr int kVbrProbeBytes = 192;
-// Longer than any frame, of any version, layer and rate.
-constexpr __int64 kLongestFrameBytes = 8000;
 // Of any version and layer, in bits per second.
 constexpr __int64 kLowestBitRate = 8000;
 // A stream begins where one frame follows another.
@@ -310,6 +350,18 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     __int64 joined = 0;
     for (size_t index = 1; index < starts.size(); ++index)
         joined += starts[index] - starts[index - 1] <= kLongestFrameBytes ? starts[index] - starts[index - 1] : 0;
+    // Where the walk stopped early, at a long stretch of other bytes or at a change of rate, the frames before it tell:
+    // those of a true MP3 follow one another end to start, from right behind its tags, which bytes that look like a
+    // frame here and there never do for long. A container's audio, many frames to a chunk, chains as well, but behind
+    // the container's header; and there the walk soon stops, at a chance header of another rate in the video.
+    constexpr int kChainedFrames = 4;
+    __int64 chained = 0;
+    int chainedFrames = 0;
+    for (size_t index = 0; index < starts.size(); ++index)
+        if (index == 0 || starts[index] == ends[index - 1])
+            chained += ends[index] - starts[index], ++chainedFrames;
+    const bool chainedUntilStop = !ends.empty() && starts.front() == tagsEnd && chainedFrames >= kChainedFrames &&
+                                  chained * 2 > ends.back() - tagsEnd;
     if (vbrFrame && !starts.empty())
     {
         starts.erase(starts.begin());
@@ -330,7 +382,8 @@ std::optional<Mp3Extent> MeasureMp3(const char* path)
     if (!ends.empty())
         joined += ends.back() - starts.back();
     const __int64 span = (stream.cutShort && !ends.empty() ? ends.back() : bytes) - tagsEnd;
-    const bool mostlyFrames = !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && joined * 2 > span;
+    const bool mostlyFrames =
+        !starts.empty() && starts.front() - tagsEnd <= kLongestFrameBytes && (joined * 2 > span || chainedUntilStop);
     std::vector<Mp3Run> runs = FrameRuns(starts, ends);
     // Where the walk gave up, the rest of the file is passed on as it stands, for the splitter to search.
     if (!stream.reachedEnd && !runs.empty())
@@ -379,6 +432,8 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts, std::vector
     int skip = 0;
     bool cutShort = false;
     bool rateChanged = false;
+    // The length of every frame of a free-format stream, less its padding, once the first has told it.
+    int freeBytes = 0;
     for (DWORD bits; GetNextFrameHeader(file, bits, skip);)
     {
         const auto header = std::bit_cast<FrameHeader>(bits);
@@ -388,8 +443,11 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts, std::vector
             stream.layer = kLayers[header.layer];
             stream.hasCrc = !header.unprotected;
         }
-        const int bitRate = (stream.version == kMpeg1 ? kMpeg1BitRates : kMpeg2BitRates)[stream.layer][header.bitRate];
-        if (bitRate == 0)
+        int bitRate = (stream.version == kMpeg1 ? kMpeg1BitRates : kMpeg2BitRates)[stream.layer][header.bitRate];
+        // A count for playing knows the frames of a stream in the free format too, as decoders do; such a header
+        // among the frames of another stream is none.
+        const bool freeFormat = starts && header.bitRate == 0 && stream.layer != 0 && (stream.frames == 0 || freeBytes);
+        if (bitRate == 0 && !freeFormat)
             continue;
         const int sampleRate = kSampleRates[stream.version][header.sampleRate];
         // A decoder plays a stream at the rate that it began with, and ends where that changes.
@@ -399,8 +457,16 @@ void CMP3Info::WalkFrames(HANDLE file, std::vector<__int64>* starts, std::vector
             stream.sampleRate = sampleRate;
         if (stream.sampleRate == 0)
             continue;
+        if (freeFormat && freeBytes == 0)
+            freeBytes = FreeFormatBytes(file, bits, stream.layer, header.padding);
+        if (freeFormat && freeBytes == 0)
+            continue;
 
-        const int bytes = FrameBytes(stream.version, stream.layer, bitRate, stream.sampleRate, header.padding);
+        const int bytes = freeFormat
+                              ? freeBytes + PaddingBytes(stream.layer, header.padding)
+                              : FrameBytes(stream.version, stream.layer, bitRate, stream.sampleRate, header.padding);
+        if (freeFormat)
+            bitRate = std::max(FreeFormatBitRate(stream.version, stream.layer, freeBytes, stream.sampleRate), 1);
         // A frame that the file cuts short holds no sound.
         const __int64 start = FilePosition(file) - kHeaderBytes;
         if ((cutShort = start + bytes > fileBytes.QuadPart))

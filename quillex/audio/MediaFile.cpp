@@ -29,14 +29,24 @@ bool IsWebAddress(std::string_view name)
     return name.starts_with("http:/") || name.starts_with("https:");
 }
 
+// Told by the frames, whatever the name.
+bool IsMpegAudio(const char* path)
+{
+    const std::optional<Mp3Extent> extent = MeasureMp3(path);
+    return extent && extent->mostlyFrames;
+}
+
 HRESULT RenderForProbe(CGraphHelper& helper, const CString& name, bool fileSourceFallback)
 {
     const std::wstring wideName = name.Wide();
     CComPtr<IBaseFilter> source;
+    const auto render = [&](IPin* output) { return output ? helper.m_pGraph->Render(output) : E_FAIL; };
     if (SUCCEEDED(helper.m_pGraph->AddSourceFilter(wideName.c_str(), L"Source", &source)) && source)
     {
-        IPin* const output = GetOutPin(source, 0);
-        return output ? helper.m_pGraph->Render(output) : E_FAIL;
+        if (const HRESULT result = render(GetOutPin(source, 0)); SUCCEEDED(result) || !IsMpegAudio(name))
+            return result;
+        helper.m_pGraph->RemoveFilter(source);
+        return RenderAsMpegAudio(*helper.m_pGraph, wideName.c_str(), render);
     }
     const HRESULT result = helper.m_pGraph->RenderFile(wideName.c_str(), nullptr);
     return FAILED(result) && fileSourceFallback ? helper.AddFileSource(name, true) : result;

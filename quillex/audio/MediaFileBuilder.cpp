@@ -250,7 +250,7 @@ private:
             AddMp3Scheme();
         if (m_file.m_bInsertFFDShow || m_file.m_bDecoderOverride)
             m_file.InsertFFDShowToGraph();
-        if (!RenderThroughFileView() && !(IsMpegAudio() && SUCCEEDED(RenderAsMpegAudio())))
+        if (!RenderThroughFileView() && !RenderAsMpegAudio())
             RenderFile();
         m_trace.Point();
 
@@ -273,7 +273,7 @@ private:
     bool RenderThroughFileView()
     {
         const std::optional<Mp3Extent>& extent = Extent();
-        if (!extent || !(m_isMp3 || extent->mostlyFrames))
+        if (!extent || !extent->mostlyFrames)
             return false;
         // Straight into the dump, as in the MP3 scheme: no renderer is made only to be replaced.
         const bool dumpAdded = std::exchange(m_dumpAdded, true);
@@ -289,31 +289,13 @@ private:
         return m_file.m_pFileView != nullptr;
     }
 
-    // Told by the frames, whatever the name.
-    bool IsMpegAudio()
+    // MPEG audio, told by the frames whatever the name, where the file view did not take it.
+    bool RenderAsMpegAudio()
     {
         const std::optional<Mp3Extent>& extent = Extent();
-        return extent && extent->mostlyFrames;
-    }
-
-    // Wine's file source knows MPEG audio by its name, or by bytes at the very start of the file; the frames that the
-    // walk found tell it behind any tag and under any name.
-    HRESULT RenderAsMpegAudio()
-    {
-        CComPtr<IBaseFilter> source;
-        if (const HRESULT created = Create(source, CLSID_AsyncReader); FAILED(created))
-            return created;
-        const CComQIPtr<IFileSourceFilter> loader(source);
-        if (!loader || FAILED(Graph().AddFilter(source, L"File Source")))
-            return E_FAIL;
-        AM_MEDIA_TYPE type{};
-        type.majortype = MEDIATYPE_Stream;
-        type.subtype = MEDIASUBTYPE_MPEG1Audio;
-        IPin* const output = SUCCEEDED(loader->Load(m_wideName.c_str(), &type)) ? GetOutPin(source, 0) : nullptr;
-        const HRESULT result = output ? Render(output) : E_FAIL;
-        if (FAILED(result))
-            Graph().RemoveFilter(source);
-        return result;
+        return extent && extent->mostlyFrames &&
+               SUCCEEDED(
+                   ::RenderAsMpegAudio(Graph(), m_wideName.c_str(), [this](IPin* output) { return Render(output); }));
     }
 
     bool RenderThroughMp3Scheme()
@@ -391,7 +373,7 @@ private:
         m_file.m_pMediaEvent = events;
         m_file.m_bWaveDumpConnected = true;
         m_file.GetLength();
-        if (m_isMp3 || m_file.m_pFileView || CarriesMpegAudio(&Graph()))
+        if (m_file.m_pFileView || CarriesMpegAudio(&Graph()))
             CountMp3Frames();
     }
 

@@ -477,6 +477,15 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
          "lame --quiet -b 128 a.wav vbri.mp3 && cp vbri.mp3 whole.mp3 && " + edit + "keep vbri.mp3 16 1 && " + edit +
              "vbri vbri.mp3 && " + edit + "keep whole.mp3 16 0 && " + edit + "vbri whole.mp3",
          "whole.mp3"},
+        // The free format names no bit rate, and FFmpeg decodes none of it: two seconds at 32 kHz, to which the
+        // encoder's tag trims its frames, and without the tag its 57 whole frames.
+        {"free.mp3",
+         "ffmpeg -v error -y -i a.wav -ar 32000 a32.wav && lame --quiet --freeformat -b 100 a32.wav free.mp3", nullptr,
+         64'000},
+        {"free.bit", "cp free.mp3 free.bit", nullptr, 64'000},
+        {"bare.mp3", "lame --quiet --freeformat -t -b 100 a32.wav bare.mp3", nullptr, 57 * kMp3Frame},
+        {"bare.bit", "cp bare.mp3 bare.bit", nullptr, 57 * kMp3Frame},
+        {"rates.bit", "cp rates.mp3 rates.bit", "first.mp3"},
     };
     for (const auto& [name, made, reference, frames, opens] : cases)
     {
@@ -523,8 +532,8 @@ TEST_F(MediaFileStream, PlaysEveryWholeFrameOfAnOddMp3)
     }
 }
 
-// The walk knows no frame of free format, so it finds only bytes deep in the sound that look like a frame of another
-// rate: that tells nothing of what the graph decodes, which is all of it.
+// A stream of the free format names no bit rate in its headers; behind its Xing frame it plays the sound that the
+// encoder's tag trims it to.
 TEST_F(MediaFileStream, PlaysAFreeFormatStreamBehindItsXingFrame)
 {
     folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
@@ -534,20 +543,68 @@ TEST_F(MediaFileStream, PlaysAFreeFormatStreamBehindItsXingFrame)
     EXPECT_EQ(ReadToTheEnd().size() / 4, 88'200u);
 }
 
-// What a file holds decides how it opens, never its name: here a long tag before the one frame of sound that a Xing
-// frame and a cut frame leave, which Wine's own file source knows only by the name. A lone frame is no stream, so
-// neither name plays anything.
+// What a file holds decides how it opens, never its name: the length at Open, the sound from the start and after a
+// jump. Wine's own file source knows MPEG audio behind a long tag only by the name, and the frame count gives up at a
+// long stretch of bytes that are no frames.
 TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
 {
     const std::string edit = "python3 " ODD_MP3 " ";
-    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
-               "lame --quiet -b 128 a.wav one.mp3 && " +
-               edit + "keep one.mp3 1 1 && " + edit + "tag one.mp3 1856 && cp one.mp3 one.bit");
-    ASSERT_TRUE(file.Open(folder / "one.mp3", CFile::modeRead));
-    const __int64 length = file.GetLength();
-    const std::string all = ReadToTheEnd();
-    EXPECT_EQ(length, 0);
-    ASSERT_TRUE(file.Open(folder / "one.bit", CFile::modeRead));
-    EXPECT_EQ(file.GetLength(), length);
-    EXPECT_TRUE(ReadToTheEnd() == all);
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=2:a=0.4:seed=3 -ac 2 -ar 44100 a.wav");
+    const struct
+    {
+        const char* name;
+        std::string made;
+    } cases[] = {
+        // The one frame of sound that a Xing frame and a cut frame leave, or a Xing frame alone, behind a long tag.
+        {"half", "lame --quiet -b 128 a.wav half && " + edit + "keep half 1 1 && " + edit + "tag half 1856"},
+        {"one", "lame --quiet -b 128 a.wav one && " + edit + "keep one 1 0 && " + edit + "tag one 1856"},
+        {"joined", "ffmpeg -v error -f lavfi -i sine=440:d=1 -ac 2 -write_xing 0 a.mp3 && "
+                   "ffmpeg -v error -f lavfi -i sine=880:d=5 -ac 2 -write_xing 0 b.mp3 && "
+                   "{ cat a.mp3; head -c 150000 /dev/zero; cat b.mp3; } >joined"},
+        // Intensity positions beyond those that have a ratio.
+        {"intensity", "lame --quiet --nores -t -m j -b 128 a.wav intensity && " + edit + "intensity intensity"},
+    };
+    for (const auto& [name, made] : cases)
+    {
+        SCOPED_TRACE(name);
+        folder.Run(made + " && cp " + name + " " + name + ".mp3 && cp " + name + " " + name + ".bit");
+        struct
+        {
+            __int64 length;
+            std::string all, jumped;
+            double seconds;
+        } opened[2];
+        for (int index = 0; index < 2; ++index)
+        {
+            const CString named = folder / (std::string(name) + (index ? ".bit" : ".mp3")).c_str();
+            ASSERT_TRUE(file.Open(named, CFile::modeRead)) << index;
+            opened[index].length = file.GetLength();
+            opened[index].all = ReadToTheEnd();
+            ASSERT_TRUE(file.Open(named, CFile::modeRead)) << index;
+            file.Seek(10, CFile::begin);
+            opened[index].jumped = ReadToTheEnd();
+            opened[index].seconds = CMediaFile::GetPlayingTime(named, false);
+        }
+        EXPECT_EQ(opened[1].seconds, opened[0].seconds);
+        EXPECT_EQ(opened[1].length, opened[0].length);
+        // Now and then Wine's decoder gives one sample frame where its first output ends another value.
+        EXPECT_EQ(opened[1].all.size(), opened[0].all.size());
+        EXPECT_LE(FramesThatDiffer(opened[1].all, opened[0].all), 1);
+        EXPECT_EQ(opened[1].jumped.size(), opened[0].jumped.size());
+        EXPECT_LE(FramesThatDiffer(opened[1].jumped, opened[0].jumped), 1);
+    }
+}
+
+// Many muxers put half a second or more of MP3 frames in each audio chunk of a video, and those frames follow one
+// another as in an MP3. The video is still read through its own splitter, to the end of its sound, and its playing
+// time is all of it.
+TEST_F(MediaFileStream, ReadsAllTheSoundOfAVideoWhoseChunksHoldManyMp3Frames)
+{
+    folder.Run("ffmpeg -v error -f lavfi -i anoisesrc=c=pink:d=6:a=0.4:seed=3 -ac 2 -ar 44100 a.wav && "
+               "lame --quiet -t -b 128 a.wav a.avi && python3 " ODD_MP3 " avi a.avi");
+    const __int64 expected = std::stoll(folder.Run("ffmpeg -v quiet -i a.avi -f s16le - | wc -c")) / 4;
+    ASSERT_TRUE(file.Open(folder / "a.avi", CFile::modeRead));
+    EXPECT_NEAR(file.GetLength(), expected, kMp3Frame);
+    EXPECT_EQ(ReadToTheEnd().size() / 4, expected);
+    EXPECT_NEAR(CMediaFile::GetPlayingTime(folder / "a.avi", false), expected / 44'100.0, 0.03);
 }
