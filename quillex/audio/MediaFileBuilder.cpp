@@ -235,7 +235,7 @@ private:
                 return false;
             AddDump();
             if (SUCCEEDED(Render(output)))
-                return true;
+                return m_mp3SourceRendered = true;
             Graph().RemoveFilter(m_dump);
             m_dumpAdded = false;
         }
@@ -373,7 +373,8 @@ private:
         m_file.m_pMediaEvent = events;
         m_file.m_bWaveDumpConnected = true;
         m_file.GetLength();
-        if (m_file.m_pFileView || CarriesMpegAudio(&Graph()))
+        // The MP3 source filter decodes inside itself, so nothing in the graph shows that it carries MPEG audio.
+        if (m_file.m_pFileView || m_mp3SourceRendered || CarriesMpegAudio(&Graph()))
             CountMp3Frames();
     }
 
@@ -415,6 +416,7 @@ private:
     CComPtr<IBaseFilter> m_dump;
     bool m_dumpAdded = false;
     bool m_mp3SourceFailed = false;
+    bool m_mp3SourceRendered = false;
     bool m_wantsMp3Source = false;
 };
 
