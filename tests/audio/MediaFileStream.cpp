@@ -566,32 +566,37 @@ TEST_F(MediaFileStream, OpensTheSameBytesAlikeUnderAnyName)
     };
     for (const auto& [name, made] : cases)
     {
-        SCOPED_TRACE(name);
         folder.Run(made + " && cp " + name + " " + name + ".mp3 && cp " + name + " " + name + ".bit");
-        struct
+        // The scheme that builds an MP3 with a splitter and a decoder of its own is kept for the name alone.
+        for (const bool forced : {false, true})
         {
-            __int64 length;
-            std::string all, jumped;
-            double seconds;
-        } opened[2];
-        for (int index = 0; index < 2; ++index)
-        {
-            const CString named = folder / (std::string(name) + (index ? ".bit" : ".mp3")).c_str();
-            ASSERT_TRUE(file.Open(named, CFile::modeRead)) << index;
-            opened[index].length = file.GetLength();
-            opened[index].all = ReadToTheEnd();
-            ASSERT_TRUE(file.Open(named, CFile::modeRead)) << index;
-            file.Seek(10, CFile::begin);
-            opened[index].jumped = ReadToTheEnd();
-            opened[index].seconds = CMediaFile::GetPlayingTime(named, false);
+            SCOPED_TRACE(std::string(name) + (forced ? ", forced scheme" : ""));
+            CMediaFile::c_bForceMP3Scheme = forced;
+            struct
+            {
+                __int64 length;
+                std::string all, jumped;
+                double seconds;
+            } opened[2];
+            for (int index = 0; index < 2; ++index)
+            {
+                const CString named = folder / (std::string(name) + (index ? ".bit" : ".mp3")).c_str();
+                ASSERT_TRUE(file.Open(named, CFile::modeRead)) << index;
+                opened[index].length = file.GetLength();
+                opened[index].all = ReadToTheEnd();
+                ASSERT_TRUE(file.Open(named, CFile::modeRead)) << index;
+                file.Seek(10, CFile::begin);
+                opened[index].jumped = ReadToTheEnd();
+                opened[index].seconds = CMediaFile::GetPlayingTime(named, false);
+            }
+            EXPECT_EQ(opened[1].seconds, opened[0].seconds);
+            EXPECT_EQ(opened[1].length, opened[0].length);
+            // Now and then Wine's decoder gives one sample frame where its first output ends another value.
+            EXPECT_EQ(opened[1].all.size(), opened[0].all.size());
+            EXPECT_LE(FramesThatDiffer(opened[1].all, opened[0].all), 1);
+            EXPECT_EQ(opened[1].jumped.size(), opened[0].jumped.size());
+            EXPECT_LE(FramesThatDiffer(opened[1].jumped, opened[0].jumped), 1);
         }
-        EXPECT_EQ(opened[1].seconds, opened[0].seconds);
-        EXPECT_EQ(opened[1].length, opened[0].length);
-        // Now and then Wine's decoder gives one sample frame where its first output ends another value.
-        EXPECT_EQ(opened[1].all.size(), opened[0].all.size());
-        EXPECT_LE(FramesThatDiffer(opened[1].all, opened[0].all), 1);
-        EXPECT_EQ(opened[1].jumped.size(), opened[0].jumped.size());
-        EXPECT_LE(FramesThatDiffer(opened[1].jumped, opened[0].jumped), 1);
     }
 }
 
