@@ -58,21 +58,30 @@ constexpr int kSampleRates[4][4] = {{}, {11'025, 12'000, 8'000}, {22'050, 24'000
 constexpr int kId3v2HeaderBytes = 10;
 constexpr BYTE kId3v2HasFooter = 0x10;
 
-int FrameBytes(int version, int layer, int bitRate, int sampleRate, int padding)
+// Layer I measures its frames and their padding in slots of four bytes, the other layers in bytes.
+int SlotBytes(int layer)
+{
+    return layer == 1 ? 4 : 1;
+}
+
+// The slots of a frame for each kbit/s, at a sample rate of one a second; half as many in MPEG-2 layer III, whose
+// frames hold half the samples.
+int SlotsPerKbit(int version, int layer)
 {
     if (layer == 1)
-        return (bitRate * 12'000 / sampleRate + padding) * 4;
-    const bool halfFrames = layer == 3 && version != CMP3Info::kMpeg1;
-    return bitRate * (halfFrames ? 72'000 : 144'000) / sampleRate + padding;
+        return 12'000;
+    return layer == 3 && version != CMP3Info::kMpeg1 ? 72'000 : 144'000;
+}
+
+int FrameBytes(int version, int layer, int bitRate, int sampleRate, int padding)
+{
+    return (bitRate * SlotsPerKbit(version, layer) / sampleRate + padding) * SlotBytes(layer);
 }
 
 // The bit rate in kbit/s that frames of this length, less their padding, stand for; FrameBytes the other way round.
 int FreeFormatBitRate(int version, int layer, int bytes, int sampleRate)
 {
-    if (layer == 1)
-        return bytes / 4 * sampleRate / 12'000;
-    const bool halfFrames = layer == 3 && version != CMP3Info::kMpeg1;
-    return bytes * sampleRate / (halfFrames ? 72'000 : 144'000);
+    return bytes / SlotBytes(layer) * sampleRate / SlotsPerKbit(version, layer);
 }
 
 int ReadSome(HANDLE file, void* buffer, int count)
@@ -131,7 +140,7 @@ bool HasSync(DWORD header)
 // The bytes of a padding slot.
 int PaddingBytes(int layer, int padding)
 {
-    return layer == 1 ? 4 * padding : padding;
+    return padding * SlotBytes(layer);
 }
 
 // A stream of the free format names no bit rate; its frames all have one length, less a padding slot, which is the
